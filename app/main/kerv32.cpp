@@ -1,0 +1,2 @@
+// Entry point of the registration wizard.
+int main() { return 0; }

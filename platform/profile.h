@@ -1,0 +1,75 @@
+#pragma once
+// Profile (INI) files.
+//
+// Reading: section and key names match without regard to letter case, the
+// first of repeated sections or keys wins, values are trimmed and unquoted,
+// ';' starts a comment line, a UTF-8 byte-order mark is skipped, and a value is
+// cut to outSize - 1 bytes without splitting a UTF-8 character.
+//
+// Writing: an existing key is replaced where it stands, a new key goes after
+// the last key line of its section, a new section at the end of the file; the
+// rest of the file is kept byte for byte and no key is ever deleted. A value
+// is cut at its first line break, so no value can add a line. Each write is
+// one transaction: under an advisory lock the file is re-read, changed, and
+// replaced atomically (temporary file in the same directory, flush, rename).
+// New files are created owner-only. Directories are never created.
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Reads one value. A missing file, section or key gives the default (cut the
+// same way, with blanks at its end dropped). Returns the number of bytes
+// copied into `out`.
+size_t ReadProfileString(const char* section, const char* key, const char* defaultText,
+                         char* out, size_t outSize, const char* path);
+
+// Reads an integer: leading blanks, optional sign, decimal digits; 0 when the
+// value has no leading digits; the default when the key is absent or empty.
+int ReadProfileInt(const char* section, const char* key, int defaultValue, const char* path);
+
+// Writes one key. Returns false when the file cannot be written.
+bool WriteProfileString(const char* section, const char* key, const char* value,
+                        const char* path);
+
+struct ProfileEntry {
+  const char* key;
+  const char* value;
+};
+
+// Writes several keys of one section in one transaction; the file is the
+// same as after writing them one by one in that order.
+bool WriteProfileSection(const char* section, const ProfileEntry* entries, size_t count,
+                         const char* path);
+
+// A profile file parsed once in memory, for reading a whole record without
+// parsing the file again for each key.
+class ProfileDocument {
+ public:
+  ProfileDocument() = default;
+
+  // Parses `text`; never fails.
+  static ProfileDocument Parse(std::string_view text);
+
+  // Reads and parses the file at `path`. Returns false (with an empty
+  // document) when the file does not exist or cannot be read.
+  bool Load(const char* path);
+
+  // Same contract as ReadProfileString.
+  size_t ReadString(const char* section, const char* key, const char* defaultText, char* out,
+                    size_t outSize) const;
+  // Same contract as ReadProfileInt.
+  int ReadInt(const char* section, const char* key, int defaultValue) const;
+
+  // Sets a key with the writer's rules (in memory only).
+  void WriteString(const char* section, const char* key, const char* value);
+
+  // The file's text, with every untouched line as it was.
+  std::string Serialize() const;
+
+ private:
+  // The representation is the implementation's own; only the public
+  // contract above is relied on.
+  std::vector<std::string> lines_;
+  std::vector<std::string> endings_;
+};
