@@ -21,16 +21,18 @@
 // Reads one value. A missing file, section or key gives the default (cut the
 // same way, with blanks at its end dropped). Returns the number of bytes
 // copied into `out`.
-size_t ReadProfileString(const char* section, const char* key, const char* defaultText,
-                         char* out, size_t outSize, const char* path);
+size_t ReadProfileString(const char* section, const char* key, const char* defaultText, char* out,
+                         size_t outSize, const char* path);
 
 // Reads an integer: leading blanks, optional sign, decimal digits; 0 when the
 // value has no leading digits; the default when the key is absent or empty.
 int ReadProfileInt(const char* section, const char* key, int defaultValue, const char* path);
 
-// Writes one key. Returns false when the file cannot be written.
-bool WriteProfileString(const char* section, const char* key, const char* value,
-                        const char* path);
+// Writes one key. Returns false when the file cannot be written, when an
+// argument is missing, or when a name could add a line or a key: a section
+// name holding a line break or ']', or a key holding a line break or '=', or
+// starting (after blanks) with ';' or '['.
+bool WriteProfileString(const char* section, const char* key, const char* value, const char* path);
 
 struct ProfileEntry {
   const char* key;
@@ -38,7 +40,8 @@ struct ProfileEntry {
 };
 
 // Writes several keys of one section in one transaction; the file is the
-// same as after writing them one by one in that order.
+// same as after writing them one by one in that order. When one name is
+// refused nothing is written.
 bool WriteProfileSection(const char* section, const ProfileEntry* entries, size_t count,
                          const char* path);
 
@@ -61,15 +64,33 @@ class ProfileDocument {
   // Same contract as ReadProfileInt.
   int ReadInt(const char* section, const char* key, int defaultValue) const;
 
-  // Sets a key with the writer's rules (in memory only).
+  // Sets a key with the writer's rules (in memory only). Changes nothing for
+  // the names and values WriteProfileString refuses.
   void WriteString(const char* section, const char* key, const char* value);
 
   // The file's text, with every untouched line as it was.
   std::string Serialize() const;
 
  private:
-  // The representation is the implementation's own; only the public
-  // contract above is relied on.
-  std::vector<std::string> lines_;
-  std::vector<std::string> endings_;
+  enum class LineKind { kOther, kBlank, kComment, kSection, kKey };
+  struct Line {
+    std::string text;    // as in the file, without its line ending
+    std::string ending;  // "\r\n", "\n", "\r", or "" for a last line without one
+    LineKind kind = LineKind::kOther;
+    std::string name;   // section name or key, trimmed
+    std::string value;  // key lines: the value trimmed and unquoted
+  };
+  struct SectionRange {
+    bool found = false;
+    size_t header = 0;  // index of the header line; unused for the unnamed section
+    size_t begin = 0;   // first line after the header
+    size_t end = 0;     // one past the last line of the section
+  };
+
+  static Line ParseLine(std::string text, std::string ending);
+  SectionRange FindSection(std::string_view section) const;
+  const Line* FindKey(const char* section, const char* key) const;
+
+  std::string byteOrderMark_;
+  std::vector<Line> lines_;
 };

@@ -1,0 +1,413 @@
+#include "platform/profile.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/text.h"
+
+namespace {
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+constexpr std::string_view kLineEnd = "\r\n";
+
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t';
+}
+
+std::string_view Trim(std::string_view text) {
+  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+std::string_view Unquote(std::string_view value) {
+  if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+      value.back() == value.front()) {
+    return value.substr(1, value.size() - 2);
+  }
+  return value;
+}
+
+char AsciiLower(char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
+}
+
+bool SameName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
+  }
+  return true;
+}
+
+// A name that could start a line, end a header early or hide inside a key
+// would let a write add lines or keys it was not asked for.
+bool IsWritableSection(const char* section) {
+  return section != nullptr && std::strpbrk(section, "\r\n]") == nullptr;
+}
+
+bool IsWritableKey(const char* key) {
+  if (key == nullptr || std::strpbrk(key, "\r\n=") != nullptr) return false;
+  std::string_view trimmed = Trim(key);
+  return trimmed.empty() || (trimmed.front() != ';' && trimmed.front() != '[');
+}
+
+// A value ends at its first line break, so it can never add a line.
+std::string_view SingleLine(const char* value) {
+  std::string_view text = value;
+  return text.substr(0, text.find_first_of("\r\n"));
+}
+
+// Reads a whole open file. False on a read error.
+bool ReadAll(int fd, std::string* text) {
+  text->clear();
+  char buffer[65536];
+  for (;;) {
+    const ssize_t got = read(fd, buffer, sizeof buffer);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (got == 0) return true;
+    text->append(buffer, static_cast<size_t>(got));
+  }
+}
+
+bool WriteAll(int fd, std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t put = write(fd, text.data(), text.size());
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    text.remove_prefix(static_cast<size_t>(put));
+  }
+  return true;
+}
+
+// Opens a regular file for reading. -1 with errno set otherwise.
+int OpenRegularFile(const char* path) {
+  const int fd = open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  struct stat info;
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    close(fd);
+    errno = EISDIR;
+    return -1;
+  }
+  return fd;
+}
+
+// Writers of one file take turns through an advisory lock on "<file>.lock".
+// The lock file is removed when the turn ends; a writer that locked a lock
+// file which was removed meanwhile starts over on the new one.
+class FileTurn {
+ public:
+  explicit FileTurn(const std::string& path) : lockPath_(path + ".lock") {
+    for (;;) {
+      fd_ = open(lockPath_.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+      if (fd_ < 0) return;
+      int locked;
+      do {
+        locked = flock(fd_, LOCK_EX);
+      } while (locked != 0 && errno == EINTR);
+      struct stat held;
+      struct stat current;
+      if (locked == 0 && fstat(fd_, &held) == 0 && stat(lockPath_.c_str(), &current) == 0 &&
+          held.st_dev == current.st_dev && held.st_ino == current.st_ino) {
+        return;
+      }
+      close(fd_);
+      fd_ = -1;
+      if (locked != 0) return;
+    }
+  }
+  ~FileTurn() {
+    if (fd_ >= 0) {
+      unlink(lockPath_.c_str());
+      close(fd_);
+    }
+  }
+  FileTurn(const FileTurn&) = delete;
+  FileTurn& operator=(const FileTurn&) = delete;
+
+  bool held() const { return fd_ >= 0; }
+
+ private:
+  std::string lockPath_;
+  int fd_ = -1;
+};
+
+// Replaces the file at `path` by `text` so that a crash at any moment leaves
+// either the old or the new file: temporary file beside it, flush, rename,
+// flush the directory.
+bool ReplaceFile(const std::string& path, std::string_view text, mode_t mode) {
+  std::string temporary = path + ".XXXXXX";
+  const int fd = mkostemp(temporary.data(), O_CLOEXEC);
+  if (fd < 0) return false;
+  bool written = WriteAll(fd, text) && fchmod(fd, mode) == 0 && fsync(fd) == 0;
+  written = (close(fd) == 0) && written;
+  if (!written || rename(temporary.c_str(), path.c_str()) != 0) {
+    unlink(temporary.c_str());
+    return false;
+  }
+  const size_t slash = path.rfind('/');
+  const std::string directory = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+  const int dirFd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dirFd >= 0) {
+    // Some file systems cannot flush a directory; the rename has happened.
+    fsync(dirFd);
+    close(dirFd);
+  }
+  return true;
+}
+
+// One write transaction: under the file's lock, re-read the file, let
+// `change` edit it, and replace the file when its text changed.
+template <typename Change>
+bool UpdateProfileFile(const char* path, Change change) {
+  if (path == nullptr || path[0] == '\0') return false;
+  std::string target = path;
+  // Write through a symbolic link to the file it names, not over the link.
+  struct stat link;
+  if (lstat(path, &link) == 0 && S_ISLNK(link.st_mode)) {
+    char resolved[PATH_MAX];
+    if (realpath(path, resolved) == nullptr) return false;
+    target = resolved;
+  }
+  FileTurn turn(target);
+  if (!turn.held()) return false;
+
+  std::string original;
+  bool existed = false;
+  mode_t mode = 0600;
+  const int fd = OpenRegularFile(target.c_str());
+  if (fd >= 0) {
+    struct stat info;
+    const bool read = fstat(fd, &info) == 0 && ReadAll(fd, &original);
+    close(fd);
+    if (!read) return false;
+    existed = true;
+    mode = info.st_mode & 07777;
+  } else if (errno != ENOENT) {
+    return false;
+  }
+
+  ProfileDocument document = ProfileDocument::Parse(original);
+  change(document);
+  const std::string text = document.Serialize();
+  if (existed && text == original) return true;
+  return ReplaceFile(target, text, mode);
+}
+
+}  // namespace
+
+ProfileDocument::Line ProfileDocument::ParseLine(std::string text, std::string ending) {
+  Line line;
+  line.text = std::move(text);
+  line.ending = std::move(ending);
+  std::string_view rest = line.text;
+  while (!rest.empty() && IsBlank(rest.front())) rest.remove_prefix(1);
+  if (rest.empty()) {
+    line.kind = LineKind::kBlank;
+    return line;
+  }
+  if (rest.front() == ';') {
+    line.kind = LineKind::kComment;
+    return line;
+  }
+  if (rest.front() == '[') {
+    const size_t close = rest.find(']');
+    if (close != std::string_view::npos) {
+      line.kind = LineKind::kSection;
+      line.name = Trim(rest.substr(1, close - 1));
+      return line;
+    }
+  }
+  const size_t equals = rest.find('=');
+  if (equals != std::string_view::npos) {
+    line.kind = LineKind::kKey;
+    line.name = Trim(rest.substr(0, equals));
+    line.value = Unquote(Trim(rest.substr(equals + 1)));
+  }
+  return line;
+}
+
+ProfileDocument ProfileDocument::Parse(std::string_view text) {
+  ProfileDocument document;
+  if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
+    document.byteOrderMark_ = kByteOrderMark;
+    text.remove_prefix(kByteOrderMark.size());
+  }
+  while (!text.empty()) {
+    const size_t end = text.find_first_of("\r\n");
+    if (end == std::string_view::npos) {
+      document.lines_.push_back(ParseLine(std::string(text), std::string()));
+      break;
+    }
+    const size_t endingLength =
+        (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ? 2 : 1;
+    document.lines_.push_back(
+        ParseLine(std::string(text.substr(0, end)), std::string(text.substr(end, endingLength))));
+    text.remove_prefix(end + endingLength);
+  }
+  return document;
+}
+
+bool ProfileDocument::Load(const char* path) {
+  *this = ProfileDocument();
+  if (path == nullptr || path[0] == '\0') return false;
+  const int fd = OpenRegularFile(path);
+  if (fd < 0) return false;
+  std::string text;
+  const bool read = ReadAll(fd, &text);
+  close(fd);
+  if (!read) return false;
+  *this = Parse(text);
+  return true;
+}
+
+ProfileDocument::SectionRange ProfileDocument::FindSection(std::string_view section) const {
+  SectionRange range;
+  section = Trim(section);
+  size_t index = 0;
+  // Lines before the first header form the section with the empty name.
+  if (section.empty()) {
+    range.found = true;
+    while (index < lines_.size() && lines_[index].kind != LineKind::kSection) ++index;
+    range.end = index;
+    return range;
+  }
+  for (; index < lines_.size(); ++index) {
+    if (lines_[index].kind == LineKind::kSection && SameName(lines_[index].name, section)) break;
+  }
+  if (index == lines_.size()) return range;
+  range.found = true;
+  range.header = index;
+  range.begin = index + 1;
+  range.end = range.begin;
+  while (range.end < lines_.size() && lines_[range.end].kind != LineKind::kSection) ++range.end;
+  return range;
+}
+
+const ProfileDocument::Line* ProfileDocument::FindKey(const char* section, const char* key) const {
+  if (section == nullptr || key == nullptr) return nullptr;
+  const SectionRange range = FindSection(section);
+  if (!range.found) return nullptr;
+  const std::string_view name = Trim(key);
+  for (size_t i = range.begin; i < range.end; ++i) {
+    if (lines_[i].kind == LineKind::kKey && SameName(lines_[i].name, name)) return &lines_[i];
+  }
+  return nullptr;
+}
+
+size_t ProfileDocument::ReadString(const char* section, const char* key, const char* defaultText,
+                                   char* out, size_t outSize) const {
+  if (out == nullptr || outSize == 0) return 0;
+  if (const Line* line = FindKey(section, key)) {
+    std::string_view value = line->value;
+    return CopyTextBounded(out, outSize, value.substr(0, value.find('\0')));
+  }
+  std::string_view fallback = defaultText != nullptr ? defaultText : "";
+  fallback = fallback.substr(0, Utf8PrefixLength(fallback, outSize - 1));
+  while (!fallback.empty() && IsBlank(fallback.back())) fallback.remove_suffix(1);
+  return CopyTextBounded(out, outSize, fallback);
+}
+
+int ProfileDocument::ReadInt(const char* section, const char* key, int defaultValue) const {
+  const Line* line = FindKey(section, key);
+  if (line == nullptr || line->value.empty()) return defaultValue;
+  return TextToInt(line->value.c_str());
+}
+
+void ProfileDocument::WriteString(const char* section, const char* key, const char* value) {
+  if (!IsWritableSection(section) || !IsWritableKey(key) || value == nullptr) return;
+  const std::string_view name = Trim(key);
+  const std::string_view text = SingleLine(value);
+  std::string keyLine;
+  const SectionRange range = FindSection(section);
+  if (range.found) {
+    size_t insertAt = range.begin;
+    for (size_t i = range.begin; i < range.end; ++i) {
+      Line& line = lines_[i];
+      if (line.kind != LineKind::kKey) continue;
+      if (SameName(line.name, name)) {
+        // The file's spelling of the key is kept, and the line's own ending.
+        keyLine = line.name;
+        keyLine += '=';
+        keyLine += text;
+        line = ParseLine(std::move(keyLine), std::move(line.ending));
+        return;
+      }
+      insertAt = i + 1;
+    }
+    if (insertAt > 0 && lines_[insertAt - 1].ending.empty()) lines_[insertAt - 1].ending = kLineEnd;
+    keyLine = name;
+    keyLine += '=';
+    keyLine += text;
+    lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(insertAt),
+                  ParseLine(std::move(keyLine), std::string(kLineEnd)));
+    return;
+  }
+  if (!lines_.empty() && lines_.back().ending.empty()) lines_.back().ending = kLineEnd;
+  std::string header = "[";
+  header += Trim(section);
+  header += ']';
+  lines_.push_back(ParseLine(std::move(header), std::string(kLineEnd)));
+  keyLine = name;
+  keyLine += '=';
+  keyLine += text;
+  lines_.push_back(ParseLine(std::move(keyLine), std::string(kLineEnd)));
+}
+
+std::string ProfileDocument::Serialize() const {
+  size_t size = byteOrderMark_.size();
+  for (const Line& line : lines_) size += line.text.size() + line.ending.size();
+  std::string text;
+  text.reserve(size);
+  text += byteOrderMark_;
+  for (const Line& line : lines_) {
+    text += line.text;
+    text += line.ending;
+  }
+  return text;
+}
+
+size_t ReadProfileString(const char* section, const char* key, const char* defaultText, char* out,
+                         size_t outSize, const char* path) {
+  ProfileDocument document;
+  document.Load(path);
+  return document.ReadString(section, key, defaultText, out, outSize);
+}
+
+int ReadProfileInt(const char* section, const char* key, int defaultValue, const char* path) {
+  ProfileDocument document;
+  document.Load(path);
+  return document.ReadInt(section, key, defaultValue);
+}
+
+bool WriteProfileString(const char* section, const char* key, const char* value, const char* path) {
+  if (!IsWritableSection(section) || !IsWritableKey(key) || value == nullptr) return false;
+  return UpdateProfileFile(
+      path, [&](ProfileDocument& document) { document.WriteString(section, key, value); });
+}
+
+bool WriteProfileSection(const char* section, const ProfileEntry* entries, size_t count,
+                         const char* path) {
+  if (!IsWritableSection(section) || (entries == nullptr && count > 0)) return false;
+  for (size_t i = 0; i < count; ++i) {
+    if (!IsWritableKey(entries[i].key) || entries[i].value == nullptr) return false;
+  }
+  if (count == 0) return true;
+  return UpdateProfileFile(path, [&](ProfileDocument& document) {
+    for (size_t i = 0; i < count; ++i)
+      document.WriteString(section, entries[i].key, entries[i].value);
+  });
+}

@@ -1,0 +1,394 @@
+#include "platform/profile.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/temp_dir.h"
+
+namespace {
+
+struct ReadCase {
+  const char* name;
+  std::string text;
+  const char* section;
+  const char* key;
+  const char* defaultText;
+  size_t size;
+  std::string expected;
+};
+
+std::string Read(const ProfileDocument& document, const ReadCase& c, size_t* count) {
+  std::vector<char> out(c.size + 1, '#');
+  *count = document.ReadString(c.section, c.key, c.defaultText, out.data(), c.size);
+  return std::string(out.data());
+}
+
+TEST(ProfileReadTest, FollowsTheReadingRules) {
+  const ReadCase cases[] = {
+      {"section and key ignore case", "[Main]\nName=Ann\n", "mAIN", "NAME", "", 64, "Ann"},
+      {"blanks around names and value", "  [ Main ]  \n\t Name \t= inner  value \t\n", "Main",
+       "Name", "", 64, "inner  value"},
+      {"requested names are trimmed", "[Main]\nName=Ann\n", " Main ", " Name\t", "", 64, "Ann"},
+      {"double quotes removed", "[s]\nk=  \" quoted \"  \n", "s", "k", "", 64, " quoted "},
+      {"single quotes removed", "[s]\nk='x'\n", "s", "k", "", 64, "x"},
+      {"only one pair removed", "[s]\nk=\"\"x\"\"\n", "s", "k", "", 64, "\"x\""},
+      {"open quote stays", "[s]\nk=\"open only\n", "s", "k", "", 64, "\"open only"},
+      {"mixed quotes stay", "[s]\nk=\"mixed'\n", "s", "k", "", 64, "\"mixed'"},
+      {"a lone quote stays", "[s]\nk=\"\n", "s", "k", "", 64, "\""},
+      {"two quotes give empty", "[s]\nk=\"\"\n", "s", "k", "d", 64, ""},
+      {"semicolon line is a comment", "[s]\n  ;k=1\n", "s", "k", "d", 64, "d"},
+      {"hash line is a key", "[s]\n#k=1\n", "s", "#k", "", 64, "1"},
+      {"semicolon after a value belongs to it", "[s]\nk=a ; b\n", "s", "k", "", 64, "a ; b"},
+      {"a line without = is no key", "[s]\nk\nk2=2\n", "s", "k", "d", 64, "d"},
+      {"first = splits", "[s]\nk=a=b\n", "s", "k", "", 64, "a=b"},
+      {"no ] is no header", "[s]\n[t\nk=1\n", "s", "k", "", 64, "1"},
+      {"text after ] ignored", "[s] trailing text\nk=1\n", "s", "k", "", 64, "1"},
+      {"keys before a header", "k=0\n[s]\nk=1\n", "", "k", "", 64, "0"},
+      {"first duplicate key wins", "[s]\nk=1\nK=2\n", "s", "k", "", 64, "1"},
+      {"first duplicate section wins", "[s]\na=1\n[S]\nk=2\n", "s", "k", "d", 64, "d"},
+      {"value cut to size - 1", "[s]\nk=abcdef\n", "s", "k", "", 4, "abc"},
+      {"size 1 gives empty", "[s]\nk=abcdef\n", "s", "k", "", 1, ""},
+      {"default when key is missing", "[s]\nk=1\n", "s", "x", "dflt", 64, "dflt"},
+      {"default when section is missing", "[s]\nk=1\n", "t", "k", "dflt", 64, "dflt"},
+      {"default cut", "", "s", "k", "abcdef", 4, "abc"},
+      {"default trailing blanks dropped", "", "s", "k", "ab \t ", 64, "ab"},
+      {"default cut then blanks dropped", "", "s", "k", "ab   cd", 5, "ab"},
+      {"null default gives empty", "", "s", "k", nullptr, 64, ""},
+      {"empty value is not the default", "[s]\nk=\n", "s", "k", "d", 64, ""},
+      {"CR line ends", "[s]\rk=1\rj=2\r", "s", "j", "", 64, "2"},
+      {"CRLF line ends", "[s]\r\nk=1\r\n", "s", "k", "", 64, "1"},
+      {"mixed line ends", "[s]\r\na=1\nb=2\rc=3", "s", "c", "", 64, "3"},
+      {"high bytes unchanged", "[s]\nk=\xE9t\xE9\xFF\n", "s", "k", "", 64, "\xE9t\xE9\xFF"},
+      {"cut keeps UTF-8 whole", "[s]\nk=a\xC3\xA9z\n", "s", "k", "", 3, "a"},
+      {"cut keeps a 3-byte character whole", "[s]\nk=ab\xE2\x82\xAC\n", "s", "k", "", 5, "ab"},
+      {"cut after a whole character", "[s]\nk=a\xC3\xA9z\n", "s", "k", "", 4, "a\xC3\xA9"},
+      {"byte-order mark skipped", "\xEF\xBB\xBF[s]\nk=1\n", "s", "k", "", 64, "1"},
+      {"value ends at a zero byte", std::string("[s]\nk=ab\0cd\n", 12), "s", "k", "", 64, "ab"},
+  };
+  TempDir dir;
+  for (const ReadCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    size_t count = 0;
+    EXPECT_EQ(Read(ProfileDocument::Parse(c.text), c, &count), c.expected);
+    EXPECT_EQ(count, c.expected.size());
+
+    const std::string path = dir.WriteFile("read.ini", c.text);
+    std::vector<char> out(c.size + 1, '#');
+    EXPECT_EQ(ReadProfileString(c.section, c.key, c.defaultText, out.data(), c.size, path.c_str()),
+              c.expected.size());
+    EXPECT_EQ(std::string(out.data()), c.expected);
+  }
+}
+
+TEST(ProfileReadTest, MissingFileGivesTheDefault) {
+  TempDir dir;
+  char out[16];
+  EXPECT_EQ(ReadProfileString("s", "k", "dflt", out, sizeof out, dir.File("none.ini").c_str()), 4u);
+  EXPECT_STREQ(out, "dflt");
+  EXPECT_EQ(ReadProfileInt("s", "k", 42, dir.File("none.ini").c_str()), 42);
+  ProfileDocument document;
+  EXPECT_FALSE(document.Load(dir.File("none.ini").c_str()));
+  EXPECT_FALSE(document.Load(dir.path().c_str())) << "a directory is not a profile file";
+}
+
+TEST(ProfileReadTest, ReadsIntegers) {
+  const struct {
+    const char* value;
+    int expected;
+  } cases[] = {
+      {"k=12", 12},
+      {"k=  -7", -7},
+      {"k=+3", 3},
+      {"k=12abc", 12},
+      {"k=abc", 0},
+      {"k=-", 0},
+      {"k=", 99},
+      {"j=1", 99},
+      {"k=\"5\"", 5},
+      {"k=99999999999", INT_MAX},
+      {"k=-99999999999", INT_MIN},
+      {"k=0x10", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    const ProfileDocument document = ProfileDocument::Parse(std::string("[s]\n") + c.value + "\n");
+    EXPECT_EQ(document.ReadInt("s", "k", 99), c.expected);
+  }
+}
+
+// Reads one value of a file, for checks after writing.
+std::string ReadValue(const std::string& path, const char* section, const char* key) {
+  char out[4096];
+  ReadProfileString(section, key, "<missing>", out, sizeof out, path.c_str());
+  return out;
+}
+
+TEST(ProfileWriteTest, FollowsTheWritingRules) {
+  const struct {
+    const char* name;
+    std::string before;
+    const char* section;
+    const char* key;
+    const char* value;
+    std::string after;
+  } cases[] = {
+      {"empty file", "", "s", "k", "v", "[s]\r\nk=v\r\n"},
+      {"empty value", "", "s", "k", "", "[s]\r\nk=\r\n"},
+      {"replaced where it stands", "; c\n[s]\n  a = 1 \n  b=2\n", "s", "a", "9",
+       "; c\n[s]\na=9\n  b=2\n"},
+      {"file spelling kept", "[Sec]\r\nKey=1\r\n", "SEC", "key", "2", "[Sec]\r\nKey=2\r\n"},
+      {"new key after the last key line", "[s]\r\na=1\r\n; note\r\n\r\n[t]\r\nx=1\r\n", "s", "b",
+       "2", "[s]\r\na=1\r\nb=2\r\n; note\r\n\r\n[t]\r\nx=1\r\n"},
+      {"new key in a section without keys", "[s]\r\n; note\r\n\r\n", "s", "a", "1",
+       "[s]\r\na=1\r\n; note\r\n\r\n"},
+      {"new section at the end", "[s]\r\na=1\r\n\r\n", "t", "x", "1",
+       "[s]\r\na=1\r\n\r\n[t]\r\nx=1\r\n"},
+      {"no final line end, new key", "[s]\na=1", "s", "b", "2", "[s]\na=1\r\nb=2\r\n"},
+      {"no final line end, new section", "[s]\na=1", "t", "x", "1", "[s]\na=1\r\n[t]\r\nx=1\r\n"},
+      {"no final line end, replaced", "[s]\na=1", "s", "a", "2", "[s]\na=2"},
+      {"first duplicate key written", "[s]\r\na=1\r\na=2\r\n", "s", "A", "3",
+       "[s]\r\na=3\r\na=2\r\n"},
+      {"first duplicate section written", "[s]\r\na=1\r\n[S]\r\nb=1\r\n", "s", "b", "2",
+       "[s]\r\na=1\r\nb=2\r\n[S]\r\nb=1\r\n"},
+      {"keys before a header", "a=1\r\n[s]\r\n", "", "b", "2", "a=1\r\nb=2\r\n[s]\r\n"},
+      {"unnamed section without keys", "[s]\r\n", "", "b", "2", "b=2\r\n[s]\r\n"},
+      {"byte-order mark kept", "\xEF\xBB\xBF[s]\r\n", "s", "k", "v", "\xEF\xBB\xBF[s]\r\nk=v\r\n"},
+      {"names trimmed", "", " s ", " k ", " v ", "[s]\r\nk= v \r\n"},
+      {"value cut at LF", "[s]\r\n", "s", "k", "v1\n[evil]\nx=1", "[s]\r\nk=v1\r\n"},
+      {"value cut at CR", "[s]\r\n", "s", "k", "v1\rx=1", "[s]\r\nk=v1\r\n"},
+      {"value starting with a line break", "[s]\r\nk=old\r\n", "s", "k", "\r\nx=1",
+       "[s]\r\nk=\r\n"},
+  };
+  TempDir dir;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir.WriteFile("write.ini", c.before);
+    ASSERT_TRUE(WriteProfileString(c.section, c.key, c.value, path.c_str()));
+    EXPECT_EQ(TempDir::ReadFile(path), c.after);
+
+    ProfileDocument document = ProfileDocument::Parse(c.before);
+    document.WriteString(c.section, c.key, c.value);
+    EXPECT_EQ(document.Serialize(), c.after);
+  }
+}
+
+TEST(ProfileWriteTest, RoundTripsValues) {
+  TempDir dir;
+  const std::string path = dir.File("round.ini");
+  const char* values[] = {
+      "plain", "", "with  inner  blanks", "a;b", "x=y", "\xE9\xC3\xA9\xFF", "[not a section]"};
+  for (const char* value : values) {
+    SCOPED_TRACE(value);
+    ASSERT_TRUE(WriteProfileString("Section", "Key", value, path.c_str()));
+    EXPECT_EQ(ReadValue(path, "section", "key"), value);
+  }
+  EXPECT_EQ(TempDir::ReadFile(path), "[Section]\r\nKey=[not a section]\r\n");
+}
+
+TEST(ProfileWriteTest, KeepsOddContentByteForByte) {
+  std::string junk;
+  for (int i = 0; i < 256; ++i) junk += static_cast<char>(i);
+  const std::string longLine(1 << 20, 'x');
+  const std::string before = "\xEF\xBB\xBF  odd line\n[s]\r\nkeep=\"1\"\r\n" + junk + "\n" +
+                             longLine + "\r[s]\nk=dup\r\n[t\n=\n;c\n\n[u]\nz=1";
+  TempDir dir;
+  const std::string path = dir.WriteFile("odd.ini", before);
+  ASSERT_TRUE(WriteProfileString("u", "new", "v", path.c_str()));
+  EXPECT_EQ(TempDir::ReadFile(path), before + "\r\nnew=v\r\n");
+  EXPECT_EQ(ReadValue(path, "s", "keep"), "1");
+  EXPECT_EQ(ReadValue(path, "s", "k"), "<missing>") << "the repeated section is never searched";
+
+  // Read twice, and with a parse of the same bytes: the same answers.
+  EXPECT_EQ(ReadValue(path, "u", "z"), "1");
+  EXPECT_EQ(ReadValue(path, "u", "z"), "1");
+}
+
+TEST(ProfileWriteTest, SectionWriteEqualsWritingKeysOneByOne) {
+  const std::string starts[] = {"", "[Reg]\r\nb=old\r\n\r\n[x]\r\ny=1\r\n", "a=0\n[other]\nq=1",
+                                "[REG]\nc=3\n[reg]\na=7\n"};
+  const ProfileEntry entries[] = {{"a", "1"}, {"b", "2"}, {"A", "3"}, {"c", ""}, {" d ", "x\ny"}};
+  TempDir dir;
+  for (const std::string& start : starts) {
+    SCOPED_TRACE(start);
+    const std::string oneByOne = dir.WriteFile("one.ini", start);
+    for (const ProfileEntry& entry : entries) {
+      ASSERT_TRUE(WriteProfileString("Reg", entry.key, entry.value, oneByOne.c_str()));
+    }
+    const std::string together = dir.WriteFile("all.ini", start);
+    ASSERT_TRUE(WriteProfileSection("Reg", entries, std::size(entries), together.c_str()));
+    EXPECT_EQ(TempDir::ReadFile(together), TempDir::ReadFile(oneByOne));
+  }
+}
+
+TEST(ProfileWriteTest, RefusesNamesThatWouldAddLinesOrKeys) {
+  const struct {
+    const char* section;
+    const char* key;
+  } cases[] = {
+      {"s\r\n[evil]", "k"}, {"s]x", "k"},    {"s\n", "k"},   {"s", "k\nevil"},
+      {"s", "k\r"},         {"s", "k=evil"}, {"s", ";k"},    {"s", " [x]"},
+      {"s", "[k"},          {nullptr, "k"},  {"s", nullptr},
+  };
+  TempDir dir;
+  const std::string before = "[s]\r\nk=1\r\n";
+  const std::string path = dir.WriteFile("refuse.ini", before);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << (c.section ? c.section : "(null)") << " / " << (c.key ? c.key : "(null)"));
+    EXPECT_FALSE(WriteProfileString(c.section, c.key, "v", path.c_str()));
+    const ProfileEntry entries[] = {{"good", "1"}, {c.key, "v"}};
+    EXPECT_FALSE(WriteProfileSection(c.section, entries, 2, path.c_str()));
+    EXPECT_EQ(TempDir::ReadFile(path), before);
+  }
+  EXPECT_FALSE(WriteProfileString("s", "k", nullptr, path.c_str())) << "a write never deletes";
+  EXPECT_EQ(TempDir::ReadFile(path), before);
+}
+
+mode_t ModeOf(const std::string& path) {
+  struct stat info;
+  return stat(path.c_str(), &info) == 0 ? (info.st_mode & 07777) : 0;
+}
+
+TEST(ProfileWriteTest, NewFilesAreOwnerOnlyAndExistingModesStay) {
+  TempDir dir;
+  const mode_t previous = umask(0);
+  const std::string created = dir.File("new.ini");
+  EXPECT_TRUE(WriteProfileString("s", "k", "v", created.c_str()));
+  EXPECT_EQ(ModeOf(created), 0600u);
+
+  const std::string shared = dir.WriteFile("shared.ini", "[s]\r\n");
+  chmod(shared.c_str(), 0644);
+  EXPECT_TRUE(WriteProfileString("s", "k", "v", shared.c_str()));
+  EXPECT_EQ(ModeOf(shared), 0644u);
+  umask(previous);
+}
+
+std::vector<std::string> Listing(const TempDir& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(ProfileWriteTest, NeverCreatesDirectoriesAndLeavesNoHelperFiles) {
+  TempDir dir;
+  EXPECT_FALSE(WriteProfileString("s", "k", "v", dir.File("missing/x.ini").c_str()));
+  EXPECT_TRUE(Listing(dir).empty());
+
+  const std::string path = dir.File("x.ini");
+  ASSERT_TRUE(WriteProfileString("s", "k", "v", path.c_str()));
+  ASSERT_TRUE(WriteProfileString("s", "k", "v", path.c_str())) << "unchanged text";
+  EXPECT_EQ(Listing(dir), std::vector<std::string>{"x.ini"});
+
+  EXPECT_FALSE(WriteProfileString("s", "k", "v", dir.path().c_str())) << "a directory";
+}
+
+TEST(ProfileWriteTest, WritesThroughASymbolicLink) {
+  TempDir dir;
+  const std::string target = dir.WriteFile("target.ini", "[s]\r\n");
+  const std::string link = dir.File("link.ini");
+  ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
+  ASSERT_TRUE(WriteProfileString("s", "k", "v", link.c_str()));
+  EXPECT_EQ(TempDir::ReadFile(target), "[s]\r\nk=v\r\n");
+  struct stat info;
+  ASSERT_EQ(lstat(link.c_str(), &info), 0);
+  EXPECT_TRUE(S_ISLNK(info.st_mode));
+}
+
+// Runs `work` in a child process and returns its pid; the child exits 0
+// when `work` returns true.
+template <typename Work>
+pid_t Spawn(Work work) {
+  const pid_t pid = fork();
+  if (pid == 0) _exit(work() ? 0 : 1);
+  return pid;
+}
+
+bool ExitedCleanly(pid_t pid) {
+  int status = 0;
+  return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+TEST(ProfileConcurrencyTest, TwoProcessesWritingDifferentKeysBothLand) {
+  constexpr int kWrites = 200;
+  TempDir dir;
+  const std::string path = dir.File("shared.ini");
+  pid_t writers[2];
+  for (int writer = 0; writer < 2; ++writer) {
+    writers[writer] = Spawn([&] {
+      for (int i = 0; i < kWrites; ++i) {
+        const std::string key = (writer == 0 ? "a" : "b") + std::to_string(i);
+        if (!WriteProfileString("s", key.c_str(), std::to_string(i).c_str(), path.c_str())) {
+          return false;
+        }
+      }
+      return true;
+    });
+    ASSERT_GT(writers[writer], 0);
+  }
+  EXPECT_TRUE(ExitedCleanly(writers[0]));
+  EXPECT_TRUE(ExitedCleanly(writers[1]));
+
+  ProfileDocument document;
+  ASSERT_TRUE(document.Load(path.c_str()));
+  for (const char* prefix : {"a", "b"}) {
+    for (int i = 0; i < kWrites; ++i) {
+      const std::string key = prefix + std::to_string(i);
+      EXPECT_EQ(document.ReadInt("s", key.c_str(), -1), i) << key;
+    }
+  }
+  EXPECT_EQ(Listing(dir), std::vector<std::string>{"shared.ini"});
+}
+
+// The file a writer of keys k0, k1, ... leaves after its first `count` writes.
+std::string AfterWrites(size_t count) {
+  std::string text = "[s]\r\n";
+  for (size_t i = 0; i < count; ++i) text += "k" + std::to_string(i) + "=v\r\n";
+  return text;
+}
+
+TEST(ProfileConcurrencyTest, ReadersAndKilledWritersSeeOnlyWholeFiles) {
+  TempDir dir;
+  const std::string path = dir.File("killed.ini");
+  for (int round = 0; round < 4; ++round) {
+    const std::string existing = TempDir::ReadFile(path);
+    const size_t start = std::count(existing.begin(), existing.end(), '\n');
+    const pid_t writer = Spawn([&] {
+      for (size_t i = start == 0 ? 0 : start - 1;; ++i) {
+        WriteProfileString("s", ("k" + std::to_string(i)).c_str(), "v", path.c_str());
+      }
+      return true;
+    });
+    ASSERT_GT(writer, 0);
+    for (int read = 0; read < 20 + 20 * round; ++read) {
+      const std::string text = TempDir::ReadFile(path);
+      const size_t lines = std::count(text.begin(), text.end(), '\n');
+      if (lines > 0) {
+        ASSERT_EQ(text, AfterWrites(lines - 1)) << "read " << read;
+      }
+      usleep(200);
+    }
+    kill(writer, SIGKILL);
+    waitpid(writer, nullptr, 0);
+    const std::string text = TempDir::ReadFile(path);
+    const size_t lines = std::count(text.begin(), text.end(), '\n');
+    ASSERT_GT(lines, 0u);
+    ASSERT_EQ(text, AfterWrites(lines - 1));
+  }
+  // A lock or temporary file left by a killed writer does not stop the next.
+  EXPECT_TRUE(WriteProfileString("s", "after", "1", path.c_str()));
+  EXPECT_EQ(ReadValue(path, "s", "after"), "1");
+}
+
+}  // namespace
