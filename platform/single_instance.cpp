@@ -117,7 +117,9 @@ bool RequestInstanceActivation(int timeoutMs) {
   }
 }
 
-int InstanceActivationDescriptor() { return listenDescriptor; }
+int InstanceActivationDescriptor() {
+  return listenDescriptor;
+}
 
 void SetInstanceActivationHandler(InstanceActivationHandler handler) {
   activationHandler = handler;

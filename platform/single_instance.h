@@ -9,9 +9,9 @@
 // lock is atomic, so of two copies started at the same moment only one runs.
 
 enum class InstanceLock {
-  kAcquired,      // this process is the running copy
-  kHeldByOther,   // another copy runs
-  kUnavailable,   // no lock can be set up here; the program runs unguarded
+  kAcquired,     // this process is the running copy
+  kHeldByOther,  // another copy runs
+  kUnavailable,  // no lock can be set up here; the program runs unguarded
 };
 
 // Takes the per-user lock and, when it was free, opens the socket that

@@ -9,7 +9,9 @@
 
 namespace {
 
-std::string ProgramFile() { return std::filesystem::read_symlink("/proc/self/exe").string(); }
+std::string ProgramFile() {
+  return std::filesystem::read_symlink("/proc/self/exe").string();
+}
 
 std::string ProgramDirectory() {
   return std::filesystem::path(ProgramFile()).parent_path().string() + "/";
@@ -139,7 +141,9 @@ TEST(CommandLineTest, CopyStartsWithTheProgramPathAndReportsNoArguments) {
   size_t copied = CopyCommandLine(text, sizeof text);
   EXPECT_EQ(copied, std::strlen(text));
   std::string program = ProgramFile();
-  if (program.find(' ') == std::string::npos) EXPECT_EQ(std::string(text), program + " /chained");
+  if (program.find(' ') == std::string::npos) {
+    EXPECT_EQ(std::string(text), program + " /chained");
+  }
 }
 
 TEST(CommandLineTest, ExtractHandlesQuotesAndTerminators) {
@@ -193,7 +197,9 @@ TEST(CommandLineTest, FindOptionSkipsBlanksAndOneSeparator) {
     size_t position = 0;
     bool found = FindOption("/config", c.text, &position, "=");
     ASSERT_EQ(found, c.rest != nullptr) << c.text;
-    if (found) EXPECT_STREQ(c.text + position, c.rest) << c.text;
+    if (found) {
+      EXPECT_STREQ(c.text + position, c.rest) << c.text;
+    }
   }
 }
 

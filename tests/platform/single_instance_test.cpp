@@ -1,7 +1,7 @@
 #include "platform/single_instance.h"
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/wait.h>
@@ -41,7 +41,9 @@ class SingleInstanceTest : public ::testing::Test {
 };
 
 int activations = 0;
-void CountActivation() { ++activations; }
+void CountActivation() {
+  ++activations;
+}
 
 TEST_F(SingleInstanceTest, SecondHolderIsRefusedUntilTheFirstLetsGo) {
   ASSERT_EQ(AcquireInstanceLock(), InstanceLock::kAcquired);
