@@ -106,10 +106,12 @@ bool RequestInstanceActivation(int timeoutMs) {
     int descriptor = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (descriptor < 0) return false;
     if (connect(descriptor, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+      // The connection is the request: the running copy may take it and
+      // hang up before these bytes arrive, so their fate does not matter.
       static constexpr char kRequest[] = "activate\n";
-      bool sent = send(descriptor, kRequest, sizeof kRequest - 1, MSG_NOSIGNAL) > 0;
+      send(descriptor, kRequest, sizeof kRequest - 1, MSG_NOSIGNAL | MSG_DONTWAIT);
       close(descriptor);
-      return sent;
+      return true;
     }
     close(descriptor);
     if (waited >= timeoutMs) return false;
