@@ -25,7 +25,9 @@ size_t GetCurrentDir(char* out, size_t outSize);
 bool SetCurrentDir(const char* path);
 
 // Makes `path` absolute against the current directory and removes "." and
-// ".." elements lexically. Returns the length, 0 when it does not fit.
+// ".." elements lexically. Both '\\' and '/' separate elements (names written
+// for the original platform use '\\'); the result uses '/'. A trailing
+// separator is kept. Returns the length, 0 when it does not fit.
 size_t GetFullPath(const char* path, char* out, size_t outSize);
 
 // Full path of the running program.
