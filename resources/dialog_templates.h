@@ -35,6 +35,7 @@ enum ControlStyle : std::uint32_t {
   kStyleNoPrefix = 1u << 9,    // static text: '&' is shown as is
   kStyleMultiLine = 1u << 10,  // edit
   kStyleReadOnly = 1u << 11,   // edit
+  kStyleBorder = 1u << 12,     // static, icon or bitmap: thin sunken border around it
 };
 
 // Dialog style flags.
