@@ -15,6 +15,11 @@ std::vector<const DialogTemplate*> Templates() {
   return std::vector<const DialogTemplate*>(all, all + count);
 }
 
+std::string Where(const DialogTemplate& dialog, std::size_t index) {
+  return "dialog " + std::to_string(dialog.id) + ", control #" + std::to_string(index) + " (" +
+         std::to_string(dialog.controls[index].id) + ")";
+}
+
 bool IsButton(ControlKind kind) {
   return kind == ControlKind::kPushButton || kind == ControlKind::kDefaultButton;
 }
@@ -80,8 +85,7 @@ TEST(DialogTemplates, ControlsLieInsideTheirDialog) {
   for (const DialogTemplate* dialog : Templates()) {
     for (std::size_t i = 0; i < dialog->controlCount; ++i) {
       const ControlTemplate& c = dialog->controls[i];
-      SCOPED_TRACE("dialog " + std::to_string(dialog->id) + ", control #" + std::to_string(i) +
-                   " (" + std::to_string(c.id) + ")");
+      SCOPED_TRACE(Where(*dialog, i));
       ASSERT_NE(c.text, nullptr);
       EXPECT_GT(c.width, 0);
       EXPECT_GT(c.height, 0);
@@ -99,8 +103,7 @@ TEST(DialogTemplates, TabStopsFollowTheControlKind) {
   for (const DialogTemplate* dialog : Templates()) {
     for (std::size_t i = 0; i < dialog->controlCount; ++i) {
       const ControlTemplate& c = dialog->controls[i];
-      SCOPED_TRACE("dialog " + std::to_string(dialog->id) + ", control #" + std::to_string(i) +
-                   " (" + std::to_string(c.id) + ")");
+      SCOPED_TRACE(Where(*dialog, i));
       bool tabStop = (c.style & kStyleTabStop) != 0;
       switch (c.kind) {
         case ControlKind::kEdit:
