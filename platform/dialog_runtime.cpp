@@ -1,0 +1,751 @@
+// The dialog runtime: window bookkeeping, the modal loop, and the meaning of
+// a person's actions. Backends draw and deliver actions; procedures decide.
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/dialog.h"
+#include "platform/dialog_backend.h"
+#include "platform/text.h"
+
+namespace {
+
+DialogBackend* g_backend = nullptr;
+DialogTemplateSource g_templateSource = nullptr;
+// Set once a backend reported that no input will come; every later modal
+// run fails instead of waiting forever.
+bool g_inputLost = false;
+bool g_waitCursor = false;
+std::vector<std::unique_ptr<DialogWindow>> g_windows;
+std::vector<DialogWindow*> g_modalStack;
+
+DialogWindow* Live(DialogHandle dialog) {
+  if (dialog == nullptr || dialog->destroyPending) return nullptr;
+  for (const auto& window : g_windows) {
+    if (window.get() == dialog) return dialog;
+  }
+  return nullptr;
+}
+
+ControlState* FindControl(DialogWindow* dialog, int controlId) {
+  if (dialog == nullptr || controlId == -1) return nullptr;
+  for (ControlState& control : dialog->controls) {
+    if (control.id == controlId) return &control;
+  }
+  return nullptr;
+}
+
+ControlState* FindLiveControl(DialogHandle dialog, int controlId) {
+  return FindControl(Live(dialog), controlId);
+}
+
+bool IsButton(ControlKind kind) {
+  return kind == ControlKind::kPushButton || kind == ControlKind::kDefaultButton;
+}
+
+bool TakesFocus(const ControlState& control) {
+  switch (control.kind) {
+    case ControlKind::kEdit:
+    case ControlKind::kDropDownList:
+    case ControlKind::kPushButton:
+    case ControlKind::kDefaultButton:
+    case ControlKind::kCheckBox:
+    case ControlKind::kRadioButton:
+      return control.enabled && control.visible;
+    default:
+      return false;
+  }
+}
+
+void NotifyChanged(DialogWindow* dialog) {
+  if (g_backend != nullptr && dialog->visible) g_backend->WindowChanged(dialog);
+}
+
+std::string WindowName(const DialogWindow* dialog) {
+  switch (dialog->kind) {
+    case WindowKind::kMessageBox:
+      return "the message box";
+    case WindowKind::kModeless:
+      return "modeless dialog " + std::to_string(dialog->templateId);
+    case WindowKind::kModal:
+      break;
+  }
+  return "dialog " + std::to_string(dialog->templateId);
+}
+
+std::unique_ptr<DialogWindow> BuildWindow(const DialogTemplate* source, WindowKind kind,
+                                          DialogHandle owner, DialogProc proc) {
+  auto window = std::make_unique<DialogWindow>();
+  window->kind = kind;
+  window->source = source;
+  window->templateId = source->id;
+  window->caption = source->caption != nullptr ? source->caption : "";
+  window->owner = Live(owner);
+  window->proc = proc;
+  window->controls.reserve(source->controlCount);
+  for (size_t i = 0; i < source->controlCount; ++i) {
+    const ControlTemplate& from = source->controls[i];
+    ControlState control;
+    control.source = &from;
+    control.id = from.id;
+    control.kind = from.kind;
+    control.style = from.style;
+    control.text = from.text != nullptr ? from.text : "";
+    control.enabled = (from.style & kStyleDisabled) == 0;
+    control.visible = (from.style & kStyleHidden) == 0;
+    control.digitsOnly = (from.style & kStyleDigitsOnly) != 0;
+    control.readOnly = (from.style & kStyleReadOnly) != 0;
+    window->controls.push_back(std::move(control));
+  }
+  return window;
+}
+
+DialogWindow* AddWindow(std::unique_ptr<DialogWindow> window) {
+  g_windows.push_back(std::move(window));
+  return g_windows.back().get();
+}
+
+void FreeWindow(DialogWindow* dialog);
+
+// Destroys `dialog` now, or as soon as its procedure returns.
+void DestroyWindowTree(DialogWindow* dialog) {
+  dialog->visible = false;
+  if (dialog->busy > 0) {
+    dialog->destroyPending = true;
+    return;
+  }
+  FreeWindow(dialog);
+}
+
+void FreeWindow(DialogWindow* dialog) {
+  // Owned modeless windows go with their owner; owned modal ones outlive it
+  // (their own run ends them) and lose the owner.
+  std::vector<DialogWindow*> owned;
+  for (const auto& window : g_windows) {
+    if (window->owner == dialog) owned.push_back(window.get());
+  }
+  for (DialogWindow* window : owned) {
+    if (window->kind == WindowKind::kModeless) {
+      DestroyWindowTree(window);
+    } else {
+      window->owner = nullptr;
+    }
+  }
+  if (g_backend != nullptr) g_backend->WindowDestroyed(dialog);
+  auto it = std::find_if(g_windows.begin(), g_windows.end(),
+                         [dialog](const auto& window) { return window.get() == dialog; });
+  if (it != g_windows.end()) g_windows.erase(it);
+}
+
+// Calls the procedure. The window may be gone afterwards (a modeless
+// procedure may destroy its own window): callers check with Live().
+bool CallProc(DialogWindow* dialog, const DialogMessage& message) {
+  if (dialog->proc == nullptr) return false;
+  ++dialog->busy;
+  const bool handled = dialog->proc(dialog, message);
+  --dialog->busy;
+  if (dialog->busy == 0 && dialog->destroyPending) FreeWindow(dialog);
+  return handled;
+}
+
+void SendCommand(DialogWindow* dialog, int controlId, int notification) {
+  CallProc(dialog, DialogMessage{kDialogCommand, controlId, notification, nullptr});
+}
+
+void SetDefaultFocus(DialogWindow* dialog) {
+  for (size_t i = 0; i < dialog->controls.size(); ++i) {
+    const ControlState& control = dialog->controls[i];
+    if (TakesFocus(control) && (control.style & kStyleTabStop) != 0) {
+      dialog->focusIndex = static_cast<int>(i);
+      return;
+    }
+  }
+  for (size_t i = 0; i < dialog->controls.size(); ++i) {
+    if (TakesFocus(dialog->controls[i])) {
+      dialog->focusIndex = static_cast<int>(i);
+      return;
+    }
+  }
+}
+
+void CheckRadioInGroup(DialogWindow* dialog, size_t index) {
+  std::vector<ControlState>& controls = dialog->controls;
+  size_t first = index;
+  while (first > 0 && (controls[first].style & kStyleGroup) == 0) --first;
+  size_t end = index + 1;
+  while (end < controls.size() && (controls[end].style & kStyleGroup) == 0) ++end;
+  for (size_t i = first; i < end; ++i) {
+    if (controls[i].kind == ControlKind::kRadioButton) controls[i].checked = (i == index);
+  }
+}
+
+std::string TypedText(const ControlState& edit, std::string_view typed) {
+  std::string text;
+  for (char c : typed) {
+    if (!edit.digitsOnly || (c >= '0' && c <= '9')) text += c;
+  }
+  if (edit.textLimit > 0) text.resize(Utf8PrefixLength(text, edit.textLimit));
+  return text;
+}
+
+// Checks that `control` exists and can be used; returns why not, or "".
+std::string RefuseControl(const DialogWindow* dialog, const ControlState* control, int controlId) {
+  const std::string where = " of " + WindowName(dialog);
+  if (control == nullptr)
+    return WindowName(dialog) + " has no control " + std::to_string(controlId);
+  if (!control->visible) return "control " + std::to_string(controlId) + where + " is hidden";
+  if (!control->enabled) return "control " + std::to_string(controlId) + where + " is disabled";
+  return "";
+}
+
+std::string WrongKind(const DialogWindow* dialog, const ControlState& control, const char* want) {
+  return "control " + std::to_string(control.id) + " of " + WindowName(dialog) + " is " +
+         ControlKindName(control.kind) + ", not " + want;
+}
+
+// Carries out `action` on `dialog`; returns why it was refused, or "".
+std::string ApplyAction(DialogWindow* dialog, const UserAction& action) {
+  ControlState* control = FindControl(dialog, action.controlId);
+  switch (action.kind) {
+    case UserActionKind::kClick: {
+      std::string refusal = RefuseControl(dialog, control, action.controlId);
+      if (!refusal.empty()) return refusal;
+      if (control->kind == ControlKind::kCheckBox) {
+        control->checked = !control->checked;
+      } else if (control->kind == ControlKind::kRadioButton) {
+        CheckRadioInGroup(dialog, static_cast<size_t>(control - dialog->controls.data()));
+      } else if (!IsButton(control->kind)) {
+        return WrongKind(dialog, *control, "a button");
+      }
+      SendCommand(dialog, action.controlId, kNotifyClicked);
+      return "";
+    }
+    case UserActionKind::kType: {
+      std::string refusal = RefuseControl(dialog, control, action.controlId);
+      if (!refusal.empty()) return refusal;
+      if (control->kind != ControlKind::kEdit) return WrongKind(dialog, *control, "edit");
+      if (control->readOnly) {
+        return "edit " + std::to_string(control->id) + " of " + WindowName(dialog) +
+               " is read-only";
+      }
+      control->text = TypedText(*control, action.text);
+      control->textSelected = false;
+      SendCommand(dialog, action.controlId, kNotifyEditChanged);
+      return "";
+    }
+    case UserActionKind::kSelect: {
+      std::string refusal = RefuseControl(dialog, control, action.controlId);
+      if (!refusal.empty()) return refusal;
+      if (control->kind != ControlKind::kDropDownList) return WrongKind(dialog, *control, "list");
+      auto item = std::find(control->items.begin(), control->items.end(), action.text);
+      if (item == control->items.end()) {
+        return "list " + std::to_string(control->id) + " of " + WindowName(dialog) +
+               " has no item \"" + action.text + "\"";
+      }
+      control->selection = static_cast<int>(item - control->items.begin());
+      SendCommand(dialog, action.controlId, kNotifySelectionChanged);
+      return "";
+    }
+    case UserActionKind::kClose: {
+      const bool hasCloseBox = dialog->kind == WindowKind::kMessageBox ||
+                               (dialog->source->style & kDialogSystemMenu) != 0;
+      if (!hasCloseBox) return WindowName(dialog) + " has no close box";
+      if (!CallProc(dialog, DialogMessage{kDialogClose, 0, 0, nullptr}) && Live(dialog)) {
+        SendCommand(dialog, kIdCancel, kNotifyClicked);
+      }
+      return "";
+    }
+    case UserActionKind::kKeyEnter: {
+      int pressed = kIdOk;
+      const ControlState* focused =
+          dialog->focusIndex >= 0 ? &dialog->controls[dialog->focusIndex] : nullptr;
+      if (focused != nullptr && IsButton(focused->kind) && TakesFocus(*focused)) {
+        pressed = focused->id;
+      } else {
+        auto isDefault = [](const ControlState& c) {
+          return c.kind == ControlKind::kDefaultButton;
+        };
+        auto found = std::find_if(dialog->controls.begin(), dialog->controls.end(), isDefault);
+        if (found != dialog->controls.end()) {
+          std::string refusal = RefuseControl(dialog, &*found, found->id);
+          if (!refusal.empty()) return "Enter: " + refusal;
+          pressed = found->id;
+        }
+      }
+      SendCommand(dialog, pressed, kNotifyClicked);
+      return "";
+    }
+    case UserActionKind::kKeyEscape: {
+      const ControlState* cancel = FindControl(dialog, kIdCancel);
+      if (cancel != nullptr && !TakesFocus(*cancel)) {
+        return "Escape: " + RefuseControl(dialog, cancel, kIdCancel);
+      }
+      SendCommand(dialog, kIdCancel, kNotifyClicked);
+      return "";
+    }
+    case UserActionKind::kMouseMove:
+      CallProc(dialog, DialogMessage{kDialogMouseMove, 0, 0, nullptr});
+      return "";
+  }
+  return "unknown action";
+}
+
+DialogWindow* ActiveWindow() {
+  return g_modalStack.empty() ? nullptr : g_modalStack.back();
+}
+
+void Deliver(const UserAction& action) {
+  DialogWindow* active = ActiveWindow();
+  DialogWindow* target = action.target != nullptr ? Live(action.target) : active;
+  std::string refusal;
+  if (target == nullptr) {
+    refusal = action.target != nullptr ? "the window no longer exists" : "no window has the input";
+  } else if (target->kind != WindowKind::kModeless && target != active) {
+    refusal = WindowName(target) + " is disabled while " + WindowName(active) + " is open";
+  } else if (!target->visible) {
+    refusal = WindowName(target) + " is hidden";
+  } else {
+    refusal = ApplyAction(target, action);
+  }
+  if (!refusal.empty() && g_backend != nullptr) g_backend->ActionRefused(action, refusal.c_str());
+}
+
+int RunModal(DialogWindow* dialog, void* param) {
+  g_modalStack.push_back(dialog);
+  if (CallProc(dialog, DialogMessage{kDialogInit, 0, 0, param})) SetDefaultFocus(dialog);
+  if (!dialog->ended) {
+    dialog->visible = true;
+    if (g_backend != nullptr) g_backend->WindowShown(dialog);
+  }
+  while (!dialog->ended) {
+    UserAction action;
+    if (g_inputLost || g_backend == nullptr || !g_backend->WaitForAction(dialog, &action)) {
+      g_inputLost = true;
+      dialog->result = -1;
+      break;
+    }
+    Deliver(action);
+  }
+  g_modalStack.pop_back();
+  dialog->visible = false;
+  const int result = dialog->result;
+  if (g_backend != nullptr) g_backend->ModalEnded(dialog, result);
+  FreeWindow(dialog);
+  return result;
+}
+
+const DialogTemplate* LookUpTemplate(int templateId) {
+  return g_templateSource != nullptr ? g_templateSource(templateId) : nullptr;
+}
+
+bool CanRunModal() {
+  return g_backend != nullptr && !g_inputLost;
+}
+
+bool MessageBoxProc(DialogHandle dialog, const DialogMessage& message) {
+  if (message.kind != kDialogCommand) return false;
+  const int id = message.controlId;
+  if (id == kIdCancel || (id != kMessageBoxTextId && FindControl(dialog, id) != nullptr)) {
+    EndDialog(dialog, id);
+    return true;
+  }
+  return false;
+}
+
+ControlState MessageBoxControl(int id, ControlKind kind, const char* text) {
+  ControlState control;
+  control.id = id;
+  control.kind = kind;
+  control.style = kind == ControlKind::kText ? kStyleNoPrefix : kStyleTabStop;
+  control.text = text;
+  return control;
+}
+
+}  // namespace
+
+DialogBackend* SetDialogBackend(DialogBackend* backend) {
+  DialogBackend* previous = g_backend;
+  g_backend = backend;
+  g_inputLost = false;
+  return previous;
+}
+
+DialogBackend* GetDialogBackend() {
+  return g_backend;
+}
+
+void SetDialogTemplateSource(DialogTemplateSource source) {
+  g_templateSource = source;
+}
+
+DialogHandle GetActiveWindow() {
+  return ActiveWindow();
+}
+
+std::vector<DialogHandle> GetAllWindows() {
+  std::vector<DialogHandle> windows;
+  for (const auto& window : g_windows) {
+    if (!window->destroyPending) windows.push_back(window.get());
+  }
+  return windows;
+}
+
+const char* ControlKindName(ControlKind kind) {
+  switch (kind) {
+    case ControlKind::kText:
+      return "text";
+    case ControlKind::kEdit:
+      return "edit";
+    case ControlKind::kDropDownList:
+      return "list";
+    case ControlKind::kPushButton:
+      return "button";
+    case ControlKind::kDefaultButton:
+      return "default-button";
+    case ControlKind::kCheckBox:
+      return "check";
+    case ControlKind::kRadioButton:
+      return "radio";
+    case ControlKind::kGroupBox:
+      return "group";
+    case ControlKind::kEtchedFrame:
+      return "frame";
+    case ControlKind::kGrayFrame:
+      return "gray-frame";
+    case ControlKind::kIcon:
+      return "icon";
+    case ControlKind::kBitmap:
+      return "bitmap";
+  }
+  return "unknown";
+}
+
+int DialogBoxParam(int templateId, DialogHandle owner, DialogProc proc, void* param) {
+  return DialogBoxIndirectParam(LookUpTemplate(templateId), owner, proc, param);
+}
+
+int DialogBoxIndirectParam(const DialogTemplate* dialogTemplate, DialogHandle owner,
+                           DialogProc proc, void* param) {
+  if (dialogTemplate == nullptr || proc == nullptr || !CanRunModal()) return -1;
+  return RunModal(AddWindow(BuildWindow(dialogTemplate, WindowKind::kModal, owner, proc)), param);
+}
+
+DialogHandle CreateDialogParam(int templateId, DialogHandle owner, DialogProc proc, void* param) {
+  return CreateDialogIndirectParam(LookUpTemplate(templateId), owner, proc, param);
+}
+
+DialogHandle CreateDialogIndirectParam(const DialogTemplate* dialogTemplate, DialogHandle owner,
+                                       DialogProc proc, void* param) {
+  if (dialogTemplate == nullptr || proc == nullptr || g_backend == nullptr) return nullptr;
+  DialogWindow* dialog = AddWindow(BuildWindow(dialogTemplate, WindowKind::kModeless, owner, proc));
+  if (CallProc(dialog, DialogMessage{kDialogInit, 0, 0, param}) && Live(dialog)) {
+    SetDefaultFocus(dialog);
+  }
+  if (!Live(dialog)) return nullptr;
+  if ((dialogTemplate->style & kDialogVisible) != 0 && !dialog->ended) {
+    ShowDialogWindow(dialog, true);
+  }
+  return dialog;
+}
+
+bool DestroyDialog(DialogHandle handle) {
+  DialogWindow* dialog = Live(handle);
+  if (dialog == nullptr || dialog->kind != WindowKind::kModeless) return false;
+  if (dialog->visible && g_backend != nullptr) g_backend->WindowHidden(dialog);
+  DestroyWindowTree(dialog);
+  return true;
+}
+
+bool EndDialog(DialogHandle handle, int result) {
+  DialogWindow* dialog = Live(handle);
+  if (dialog == nullptr) return false;
+  dialog->result = result;
+  if (dialog->kind == WindowKind::kModeless) return ShowDialogWindow(dialog, false);
+  dialog->ended = true;
+  return true;
+}
+
+bool ShowDialogWindow(DialogHandle handle, bool show) {
+  DialogWindow* dialog = Live(handle);
+  if (dialog == nullptr) return false;
+  // Modal windows are shown by their run; only modeless ones come and go.
+  if (dialog->kind != WindowKind::kModeless) return dialog->visible == show;
+  if (dialog->visible == show) return true;
+  dialog->visible = show;
+  if (show) dialog->ended = false;
+  if (g_backend != nullptr) {
+    if (show) {
+      g_backend->WindowShown(dialog);
+    } else {
+      g_backend->WindowHidden(dialog);
+    }
+  }
+  return true;
+}
+
+bool IsDialogVisible(DialogHandle handle) {
+  DialogWindow* dialog = Live(handle);
+  return dialog != nullptr && dialog->visible;
+}
+
+int GetDialogTemplateId(DialogHandle handle) {
+  DialogWindow* dialog = Live(handle);
+  return dialog != nullptr ? dialog->templateId : 0;
+}
+
+DialogHandle GetDialogOwner(DialogHandle handle) {
+  DialogWindow* dialog = Live(handle);
+  return dialog != nullptr ? dialog->owner : nullptr;
+}
+
+bool SetDialogCaption(DialogHandle handle, const char* caption) {
+  DialogWindow* dialog = Live(handle);
+  if (dialog == nullptr || caption == nullptr) return false;
+  dialog->caption = caption;
+  NotifyChanged(dialog);
+  return true;
+}
+
+size_t GetDialogCaption(DialogHandle handle, char* out, size_t outSize) {
+  DialogWindow* dialog = Live(handle);
+  return CopyTextBounded(out, outSize, dialog != nullptr ? dialog->caption : std::string_view());
+}
+
+size_t GetItemText(DialogHandle dialog, int controlId, char* out, size_t outSize) {
+  const ControlState* control = FindLiveControl(dialog, controlId);
+  std::string_view text;
+  if (control != nullptr) {
+    if (control->kind != ControlKind::kDropDownList) {
+      text = control->text;
+    } else if (control->selection >= 0) {
+      text = control->items[static_cast<size_t>(control->selection)];
+    }
+  }
+  return CopyTextBounded(out, outSize, text);
+}
+
+bool SetItemText(DialogHandle dialog, int controlId, const char* text) {
+  ControlState* control = FindLiveControl(dialog, controlId);
+  if (control == nullptr || text == nullptr || control->kind == ControlKind::kDropDownList) {
+    return false;
+  }
+  control->text = text;
+  control->textSelected = false;
+  NotifyChanged(dialog);
+  return true;
+}
+
+bool EnableItem(DialogHandle dialog, int controlId, bool enable) {
+  ControlState* control = FindLiveControl(dialog, controlId);
+  if (control == nullptr) return false;
+  control->enabled = enable;
+  NotifyChanged(dialog);
+  return true;
+}
+
+bool ShowItem(DialogHandle dialog, int controlId, bool show) {
+  ControlState* control = FindLiveControl(dialog, controlId);
+  if (control == nullptr) return false;
+  control->visible = show;
+  NotifyChanged(dialog);
+  return true;
+}
+
+bool IsItemEnabled(DialogHandle dialog, int controlId) {
+  const ControlState* control = FindLiveControl(dialog, controlId);
+  return control != nullptr && control->enabled;
+}
+
+bool IsItemVisible(DialogHandle dialog, int controlId) {
+  const ControlState* control = FindLiveControl(dialog, controlId);
+  return control != nullptr && control->visible;
+}
+
+bool CheckItem(DialogHandle dialog, int controlId, bool checked) {
+  ControlState* control = FindLiveControl(dialog, controlId);
+  if (control == nullptr) return false;
+  control->checked = checked;
+  NotifyChanged(dialog);
+  return true;
+}
+
+bool IsItemChecked(DialogHandle dialog, int controlId) {
+  const ControlState* control = FindLiveControl(dialog, controlId);
+  return control != nullptr && control->checked;
+}
+
+bool CheckRadioButton(DialogHandle handle, int firstId, int lastId, int checkId) {
+  DialogWindow* dialog = Live(handle);
+  if (dialog == nullptr) return false;
+  for (ControlState& control : dialog->controls) {
+    const bool checkable =
+        control.kind == ControlKind::kRadioButton || control.kind == ControlKind::kCheckBox;
+    if (checkable && control.id >= firstId && control.id <= lastId) {
+      control.checked = control.id == checkId;
+    }
+  }
+  NotifyChanged(dialog);
+  return true;
+}
+
+namespace {
+
+ControlState* FindList(DialogHandle dialog, int controlId) {
+  ControlState* control = FindLiveControl(dialog, controlId);
+  return control != nullptr && control->kind == ControlKind::kDropDownList ? control : nullptr;
+}
+
+bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix) {
+  if (text.size() < prefix.size()) return false;
+  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  for (size_t i = 0; i < prefix.size(); ++i) {
+    if (lower(text[i]) != lower(prefix[i])) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool ComboResetContent(DialogHandle dialog, int controlId) {
+  ControlState* list = FindList(dialog, controlId);
+  if (list == nullptr) return false;
+  list->items.clear();
+  list->selection = -1;
+  NotifyChanged(dialog);
+  return true;
+}
+
+int ComboAddString(DialogHandle dialog, int controlId, const char* text) {
+  ControlState* list = FindList(dialog, controlId);
+  if (list == nullptr || text == nullptr) return -1;
+  list->items.emplace_back(text);
+  NotifyChanged(dialog);
+  return static_cast<int>(list->items.size()) - 1;
+}
+
+int ComboGetCount(DialogHandle dialog, int controlId) {
+  const ControlState* list = FindList(dialog, controlId);
+  return list != nullptr ? static_cast<int>(list->items.size()) : -1;
+}
+
+int ComboSetCurSel(DialogHandle dialog, int controlId, int index) {
+  ControlState* list = FindList(dialog, controlId);
+  if (list == nullptr) return -1;
+  const bool valid = index >= 0 && static_cast<size_t>(index) < list->items.size();
+  list->selection = valid ? index : -1;
+  NotifyChanged(dialog);
+  return list->selection;
+}
+
+int ComboGetCurSel(DialogHandle dialog, int controlId) {
+  const ControlState* list = FindList(dialog, controlId);
+  return list != nullptr ? list->selection : -1;
+}
+
+int ComboGetItemText(DialogHandle dialog, int controlId, int index, char* out, size_t outSize) {
+  const ControlState* list = FindList(dialog, controlId);
+  if (list == nullptr || index < 0 || static_cast<size_t>(index) >= list->items.size()) {
+    CopyTextBounded(out, outSize, "");
+    return -1;
+  }
+  return static_cast<int>(CopyTextBounded(out, outSize, list->items[static_cast<size_t>(index)]));
+}
+
+int ComboSelectByPrefix(DialogHandle dialog, int controlId, const char* prefix) {
+  ControlState* list = FindList(dialog, controlId);
+  if (list == nullptr || prefix == nullptr) return -1;
+  for (size_t i = 0; i < list->items.size(); ++i) {
+    if (StartsWithIgnoringCase(list->items[i], prefix)) {
+      list->selection = static_cast<int>(i);
+      NotifyChanged(dialog);
+      return list->selection;
+    }
+  }
+  return -1;
+}
+
+bool SetItemFocus(DialogHandle dialog, int controlId) {
+  ControlState* control = FindLiveControl(dialog, controlId);
+  if (control == nullptr || !TakesFocus(*control)) return false;
+  dialog->focusIndex = static_cast<int>(control - dialog->controls.data());
+  NotifyChanged(dialog);
+  return true;
+}
+
+int GetFocusedItem(DialogHandle handle) {
+  DialogWindow* dialog = Live(handle);
+  if (dialog == nullptr || dialog->focusIndex < 0) return 0;
+  return dialog->controls[static_cast<size_t>(dialog->focusIndex)].id;
+}
+
+namespace {
+
+ControlState* FindEdit(DialogHandle dialog, int controlId) {
+  ControlState* control = FindLiveControl(dialog, controlId);
+  return control != nullptr && control->kind == ControlKind::kEdit ? control : nullptr;
+}
+
+}  // namespace
+
+bool SelectAllText(DialogHandle dialog, int controlId) {
+  ControlState* edit = FindEdit(dialog, controlId);
+  if (edit == nullptr) return false;
+  edit->textSelected = true;
+  NotifyChanged(dialog);
+  return true;
+}
+
+bool SetTextLimit(DialogHandle dialog, int controlId, size_t maxBytes) {
+  ControlState* edit = FindEdit(dialog, controlId);
+  if (edit == nullptr) return false;
+  edit->textLimit = maxBytes;
+  NotifyChanged(dialog);
+  return true;
+}
+
+bool SetDigitsOnly(DialogHandle dialog, int controlId, bool digitsOnly) {
+  ControlState* edit = FindEdit(dialog, controlId);
+  if (edit == nullptr) return false;
+  edit->digitsOnly = digitsOnly;
+  NotifyChanged(dialog);
+  return true;
+}
+
+int MessageBox(DialogHandle owner, const char* text, const char* caption, unsigned flags) {
+  if (!CanRunModal()) return 0;
+  auto box = std::make_unique<DialogWindow>();
+  box->kind = WindowKind::kMessageBox;
+  box->caption = caption != nullptr ? caption : "";
+  box->messageBoxFlags = flags;
+  box->owner = Live(owner);
+  box->proc = MessageBoxProc;
+  box->controls.push_back(
+      MessageBoxControl(kMessageBoxTextId, ControlKind::kText, text != nullptr ? text : ""));
+  if ((flags & kMessageBoxButtonMask) == kMessageBoxYesNo) {
+    box->controls.push_back(MessageBoxControl(kIdYes, ControlKind::kDefaultButton, "&Yes"));
+    box->controls.push_back(MessageBoxControl(kIdNo, ControlKind::kPushButton, "&No"));
+  } else {
+    box->controls.push_back(MessageBoxControl(kIdOk, ControlKind::kDefaultButton, "OK"));
+  }
+  box->focusIndex = 1;
+  return RunModal(AddWindow(std::move(box)), nullptr);
+}
+
+bool SetWaitCursor(bool wait) {
+  const bool previous = g_waitCursor;
+  g_waitCursor = wait;
+  if (previous != wait && g_backend != nullptr) g_backend->WaitCursorChanged(wait);
+  return previous;
+}
+
+int PumpEvents() {
+  int handled = 0;
+  UserAction action;
+  while (g_backend != nullptr && g_backend->PollAction(&action)) {
+    Deliver(action);
+    ++handled;
+  }
+  return handled;
+}

@@ -1,0 +1,46 @@
+#include "platform/user_interface.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "platform/script_backend.h"
+#include "resources/dialog_templates.h"
+
+namespace {
+
+std::unique_ptr<DialogBackend> g_installed;
+GuiBackendFactory g_guiFactory = nullptr;
+
+}  // namespace
+
+UserInterfaceKind InitUserInterface() {
+  SetDialogTemplateSource(FindDialogTemplate);
+  ShutdownUserInterface();
+  UserInterfaceKind kind = UserInterfaceKind::kNone;
+  const char* script = std::getenv("KERV_UI_SCRIPT");
+  if (script != nullptr && *script != '\0') {
+    std::string error;
+    g_installed = OpenScriptBackend(script, std::getenv("KERV_UI_TRANSCRIPT"), &error);
+    if (g_installed == nullptr) {
+      std::fprintf(stderr, "kerv32: script: %s\n", error.c_str());
+      std::exit(kScriptFailureExitStatus);
+    }
+    kind = UserInterfaceKind::kScript;
+  } else if (g_guiFactory != nullptr) {
+    g_installed = g_guiFactory();
+    if (g_installed != nullptr) kind = UserInterfaceKind::kGui;
+  }
+  SetDialogBackend(g_installed.get());
+  return kind;
+}
+
+void ShutdownUserInterface() {
+  if (g_installed == nullptr) return;
+  if (GetDialogBackend() == g_installed.get()) SetDialogBackend(nullptr);
+  g_installed.reset();
+}
+
+void RegisterGuiBackend(GuiBackendFactory factory) {
+  g_guiFactory = factory;
+}

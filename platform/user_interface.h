@@ -1,0 +1,25 @@
+#pragma once
+// Choosing the backend of the dialog runtime at start-up.
+#include <memory>
+
+#include "platform/dialog_backend.h"
+
+enum class UserInterfaceKind { kNone, kScript, kGui };
+
+// Makes the program's dialog templates available and installs a backend:
+// the script backend when KERV_UI_SCRIPT names a script (transcript to
+// KERV_UI_TRANSCRIPT, default standard error), else the desktop backend when
+// one is registered, else none (every modal dialog then returns -1). A
+// script that cannot be read stops the program with kScriptFailureExitStatus
+// after saying why on standard error.
+UserInterfaceKind InitUserInterface();
+
+// Removes the backend installed by InitUserInterface; the script backend
+// closes its transcript.
+void ShutdownUserInterface();
+
+// Registers the factory of the desktop backend, to be used by
+// InitUserInterface when no script is given. The factory returns null when
+// no display can be reached.
+using GuiBackendFactory = std::unique_ptr<DialogBackend> (*)();
+void RegisterGuiBackend(GuiBackendFactory factory);
