@@ -205,6 +205,11 @@ std::string WrongKind(const DialogWindow* dialog, const ControlState& control, c
          ControlKindName(control.kind) + ", not " + want;
 }
 
+// A control a person uses takes the focus, before its procedure hears of it.
+void FocusUsed(DialogWindow* dialog, const ControlState* control) {
+  dialog->focusIndex = static_cast<int>(control - dialog->controls.data());
+}
+
 // Carries out `action` on `dialog`; returns why it was refused, or "".
 std::string ApplyAction(DialogWindow* dialog, const UserAction& action) {
   ControlState* control = FindControl(dialog, action.controlId);
@@ -212,6 +217,7 @@ std::string ApplyAction(DialogWindow* dialog, const UserAction& action) {
     case UserActionKind::kClick: {
       std::string refusal = RefuseControl(dialog, control, action.controlId);
       if (!refusal.empty()) return refusal;
+      FocusUsed(dialog, control);
       if (control->kind == ControlKind::kCheckBox) {
         control->checked = !control->checked;
       } else if (control->kind == ControlKind::kRadioButton) {
@@ -230,6 +236,7 @@ std::string ApplyAction(DialogWindow* dialog, const UserAction& action) {
         return "edit " + std::to_string(control->id) + " of " + WindowName(dialog) +
                " is read-only";
       }
+      FocusUsed(dialog, control);
       control->text = TypedText(*control, action.text);
       control->textSelected = false;
       SendCommand(dialog, action.controlId, kNotifyEditChanged);
@@ -244,6 +251,7 @@ std::string ApplyAction(DialogWindow* dialog, const UserAction& action) {
         return "list " + std::to_string(control->id) + " of " + WindowName(dialog) +
                " has no item \"" + action.text + "\"";
       }
+      FocusUsed(dialog, control);
       control->selection = static_cast<int>(item - control->items.begin());
       SendCommand(dialog, action.controlId, kNotifySelectionChanged);
       return "";
