@@ -41,6 +41,17 @@ ControlState* FindLiveControl(DialogHandle dialog, int controlId) {
   return FindControl(Live(dialog), controlId);
 }
 
+void NotifyChanged(DialogWindow* dialog);
+
+// Applies a program's change to a control and tells the backend.
+template <typename Change>
+bool ChangeControl(DialogHandle dialog, ControlState* control, Change change) {
+  if (control == nullptr) return false;
+  change(*control);
+  NotifyChanged(dialog);
+  return true;
+}
+
 bool IsButton(ControlKind kind) {
   return kind == ControlKind::kPushButton || kind == ControlKind::kDefaultButton;
 }
@@ -546,19 +557,13 @@ bool SetItemText(DialogHandle dialog, int controlId, const char* text) {
 }
 
 bool EnableItem(DialogHandle dialog, int controlId, bool enable) {
-  ControlState* control = FindLiveControl(dialog, controlId);
-  if (control == nullptr) return false;
-  control->enabled = enable;
-  NotifyChanged(dialog);
-  return true;
+  return ChangeControl(dialog, FindLiveControl(dialog, controlId),
+                       [&](ControlState& control) { control.enabled = enable; });
 }
 
 bool ShowItem(DialogHandle dialog, int controlId, bool show) {
-  ControlState* control = FindLiveControl(dialog, controlId);
-  if (control == nullptr) return false;
-  control->visible = show;
-  NotifyChanged(dialog);
-  return true;
+  return ChangeControl(dialog, FindLiveControl(dialog, controlId),
+                       [&](ControlState& control) { control.visible = show; });
 }
 
 bool IsItemEnabled(DialogHandle dialog, int controlId) {
@@ -572,11 +577,8 @@ bool IsItemVisible(DialogHandle dialog, int controlId) {
 }
 
 bool CheckItem(DialogHandle dialog, int controlId, bool checked) {
-  ControlState* control = FindLiveControl(dialog, controlId);
-  if (control == nullptr) return false;
-  control->checked = checked;
-  NotifyChanged(dialog);
-  return true;
+  return ChangeControl(dialog, FindLiveControl(dialog, controlId),
+                       [&](ControlState& control) { control.checked = checked; });
 }
 
 bool IsItemChecked(DialogHandle dialog, int controlId) {
@@ -698,27 +700,18 @@ ControlState* FindEdit(DialogHandle dialog, int controlId) {
 }  // namespace
 
 bool SelectAllText(DialogHandle dialog, int controlId) {
-  ControlState* edit = FindEdit(dialog, controlId);
-  if (edit == nullptr) return false;
-  edit->textSelected = true;
-  NotifyChanged(dialog);
-  return true;
+  return ChangeControl(dialog, FindEdit(dialog, controlId),
+                       [&](ControlState& edit) { edit.textSelected = true; });
 }
 
 bool SetTextLimit(DialogHandle dialog, int controlId, size_t maxBytes) {
-  ControlState* edit = FindEdit(dialog, controlId);
-  if (edit == nullptr) return false;
-  edit->textLimit = maxBytes;
-  NotifyChanged(dialog);
-  return true;
+  return ChangeControl(dialog, FindEdit(dialog, controlId),
+                       [&](ControlState& edit) { edit.textLimit = maxBytes; });
 }
 
 bool SetDigitsOnly(DialogHandle dialog, int controlId, bool digitsOnly) {
-  ControlState* edit = FindEdit(dialog, controlId);
-  if (edit == nullptr) return false;
-  edit->digitsOnly = digitsOnly;
-  NotifyChanged(dialog);
-  return true;
+  return ChangeControl(dialog, FindEdit(dialog, controlId),
+                       [&](ControlState& edit) { edit.digitsOnly = digitsOnly; });
 }
 
 int MessageBox(DialogHandle owner, const char* text, const char* caption, unsigned flags) {

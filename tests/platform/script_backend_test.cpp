@@ -65,6 +65,12 @@ bool SampleProc(DialogHandle dialog, const DialogMessage& message) {
   }
 }
 
+// A script and the error it must stop with.
+struct ScriptCase {
+  const char* script;
+  const char* error;
+};
+
 class ScriptBackendTest : public ::testing::Test {
  protected:
   void SetUp() override { SetDialogTemplateSource(SampleTemplates); }
@@ -172,11 +178,7 @@ TEST_F(ScriptBackendTest, EachActionReachesThePage) {
 }
 
 TEST_F(ScriptBackendTest, StopsWithStatus3WhenScriptAndProgramPartWays) {
-  struct Case {
-    const char* script;
-    const char* error;
-  };
-  const Case cases[] = {
+  const ScriptCase cases[] = {
       {"expect 951\n", "line 1: expect 951: expected dialog 951, but dialog 950 has the input"},
       {"expect message\n",
        "line 1: expect message: expected a message box, but dialog 950 has the input"},
@@ -192,7 +194,7 @@ TEST_F(ScriptBackendTest, StopsWithStatus3WhenScriptAndProgramPartWays) {
       {"# nothing\n", "the script ended while dialog 950 waits for input"},
       {"click 1\n", "the script ended while a message box waits for input"},
   };
-  for (const Case& c : cases) {
+  for (const ScriptCase& c : cases) {
     SCOPED_TRACE(c.script);
     EXPECT_EXIT(Run(c.script), ::testing::ExitedWithCode(kScriptFailureExitStatus),
                 std::string("kerv32: script: ") + c.error);
@@ -203,11 +205,7 @@ TEST_F(ScriptBackendTest, StopsWithStatus3WhenScriptAndProgramPartWays) {
 }
 
 TEST_F(ScriptBackendTest, FaultyLinesAreReportedBeforeAnythingRuns) {
-  struct Case {
-    const char* script;
-    const char* error;
-  };
-  const Case cases[] = {
+  const ScriptCase cases[] = {
       {"click\n", "line 1: expected a control number after click"},
       {"expect 950\nclick OK\n", "line 2: expected a control number after click"},
       {"type abc hello\n", "line 1: expected a control number after type"},
@@ -217,7 +215,7 @@ TEST_F(ScriptBackendTest, FaultyLinesAreReportedBeforeAnythingRuns) {
       {"close now\n", "line 1: unknown action"},
       {"\n\n# fine\nwait 3\n", "line 4: unknown action"},
   };
-  for (const Case& c : cases) {
+  for (const ScriptCase& c : cases) {
     SCOPED_TRACE(c.script);
     std::string error;
     EXPECT_EQ(MakeScriptBackend(c.script, std::tmpfile(), true, &error), nullptr);
