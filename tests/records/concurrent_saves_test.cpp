@@ -11,6 +11,7 @@
 
 #include "platform/profile.h"
 #include "records/data_location.h"
+#include "records_fixture.h"
 #include "support/temp_dir.h"
 #include "tagged_records.h"
 
@@ -34,21 +35,6 @@ std::unique_ptr<TempDir> MemoryTempDir() {
   return dir;
 }
 
-ProductIdentification Identity(const char* product) {
-  ProductIdentification id{};
-  std::strcpy(id.company, "Acme Software");
-  std::strcpy(id.family, "Board Games");
-  std::strcpy(id.product, product);
-  std::strcpy(id.version, "1.0");
-  return id;
-}
-
-std::string PathOf(size_t entry, const ProductIdentification& id) {
-  char path[kMaxPathSize] = "";
-  ResolveDataPath(path, sizeof path, nullptr, kDataLocations[entry], id);
-  return path;
-}
-
 bool IsWhole(long tag) {
   return tag >= 0 || tag == kSectionMissing;
 }
@@ -56,8 +42,9 @@ bool IsWhole(long tag) {
 TEST(ConcurrentSavesTest, TwoProductsOfOneCompanyKeepEveryRecordWhole) {
   auto windir = MemoryTempDir();
   windir->UseAsWindowsDirectory();
-  const ProductIdentification chess = Identity("Chess");
-  const ProductIdentification checkers = Identity("Checkers");
+  const ProductIdentification chess = MakeIdentity("Acme Software", "Board Games", "Chess", "1.0");
+  const ProductIdentification checkers =
+      MakeIdentity("Acme Software", "Board Games", "Checkers", "1.0");
   const long chessFirst = 1000000;
   const long checkersFirst = 2000000;
 
@@ -74,8 +61,8 @@ TEST(ConcurrentSavesTest, TwoProductsOfOneCompanyKeepEveryRecordWhole) {
   }
 
   // Meanwhile every look at the company's file finds whole records only.
-  const std::string companyFile = PathOf(2, chess);
-  ASSERT_EQ(companyFile, PathOf(2, checkers));
+  const std::string companyFile = DataPathOf(2, chess);
+  ASSERT_EQ(companyFile, DataPathOf(2, checkers));
   int looks = 0;
   int status[2] = {0, 0};
   bool ended[2] = {false, false};
@@ -104,11 +91,11 @@ TEST(ConcurrentSavesTest, TwoProductsOfOneCompanyKeepEveryRecordWhole) {
   }
   // The files of each product and version hold that product's own last save.
   for (size_t entry : {0, 1}) {
-    FileTags own = ReadFileTags(PathOf(entry, chess));
+    FileTags own = ReadFileTags(DataPathOf(entry, chess));
     EXPECT_EQ(own.user, chessLast);
     EXPECT_EQ(own.program, chessLast);
     EXPECT_EQ(own.product, chessLast);
-    own = ReadFileTags(PathOf(entry, checkers));
+    own = ReadFileTags(DataPathOf(entry, checkers));
     EXPECT_EQ(own.user, checkersLast);
     EXPECT_EQ(own.program, checkersLast);
     EXPECT_EQ(own.product, checkersLast);

@@ -10,25 +10,16 @@
 #include <string>
 
 #include "records/data_location.h"
+#include "records_fixture.h"
 #include "support/temp_dir.h"
 #include "tagged_records.h"
 
 namespace {
 
-std::string PathOf(size_t entry, const ProductIdentification& id) {
-  char path[kMaxPathSize] = "";
-  ResolveDataPath(path, sizeof path, nullptr, kDataLocations[entry], id);
-  return path;
-}
-
 TEST(CrashSafetyTest, KilledSavesLeaveEveryRecordWholeOldOrNew) {
   TempDir windir;
   windir.UseAsWindowsDirectory();
-  ProductIdentification id{};
-  std::strcpy(id.company, "Acme Software");
-  std::strcpy(id.family, "Board Games");
-  std::strcpy(id.product, "Chess");
-  std::strcpy(id.version, "1.0");
+  const ProductIdentification id = MakeIdentity("Acme Software", "Board Games", "Chess", "1.0");
   SaveTaggedRecords(0, id);
 
   constexpr int kKills = 60;
@@ -52,7 +43,7 @@ TEST(CrashSafetyTest, KilledSavesLeaveEveryRecordWholeOldOrNew) {
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "saver failed on its own";
 
     for (size_t entry = 0; entry < kDataLocationCount; ++entry) {
-      std::string path = PathOf(entry, id);
+      std::string path = DataPathOf(entry, id);
       ASSERT_TRUE(AllLinesWhole(TempDir::ReadFile(path))) << path << " after round " << round;
       FileTags tags = ReadFileTags(path);
       ASSERT_GE(tags.user, 0) << path << " after round " << round;

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "records_fixture.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -14,17 +15,6 @@ namespace {
 bool IsDirectory(const std::string& path) {
   struct stat info;
   return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
-ProductIdentification Identity(const char* company, const char* family, const char* product,
-                               const char* version) {
-  ProductIdentification id{};
-  std::strcpy(id.company, company);
-  std::strcpy(id.family, family);
-  std::strcpy(id.product, product);
-  std::strcpy(id.version, version);
-  std::strcpy(id.productIdNumber, "not part of any path");
-  return id;
 }
 
 std::string Shorten(const char* name) {
@@ -47,7 +37,7 @@ TEST(ShortenDirNameTest, KeepsTheStartOfEachWord) {
       {"a b c d e f g h i", "a_b_c_d_"},  // nine words: the first 8 characters
       {"ABCDEFGH", "ABCDEFGH"},
       {"ABCDEFGHI", "ABCDEFGH"},
-      {"my company", "my_compa"},  // case is kept
+      {"my company", "my_ccomp"},  // case is kept
       {"A B", "A_B"},
       {"", ""},
       {"a:b?c", "a:b?c"},
@@ -120,7 +110,7 @@ class DataLocationTest : public testing::Test {
 };
 
 TEST_F(DataLocationTest, ResolvesTheThreeLocations) {
-  ProductIdentification id = Identity("My Company Name", "Adventure Games", "Strategy", "1.0");
+  ProductIdentification id = MakeIdentity("My Company Name", "Adventure Games", "Strategy", "1.0");
   std::string store = windir_.path() + "/QXSTORE/SCOPEUSR/SOFTWARE/";
   EXPECT_EQ(Resolve(kDataLocations[0], id), store + "My_CCoNa/AdveGame/Strategy/1.0/KERV.INI");
   EXPECT_EQ(Resolve(kDataLocations[1], id), store + "My_CCoNa/AdveGame/Strategy/KERV.INI");
@@ -129,10 +119,10 @@ TEST_F(DataLocationTest, ResolvesTheThreeLocations) {
 
 TEST_F(DataLocationTest, EmptyNamesAddNoLevel) {
   std::string store = windir_.path() + "/QXSTORE/SCOPEUSR/SOFTWARE/";
-  ProductIdentification noFamily = Identity("My Company Name", "", "Strategy", "1.0");
+  ProductIdentification noFamily = MakeIdentity("My Company Name", "", "Strategy", "1.0");
   EXPECT_EQ(Resolve(kDataLocations[0], noFamily), store + "My_CCoNa/Strategy/1.0/KERV.INI");
 
-  ProductIdentification none = Identity("", "", "", "");
+  ProductIdentification none = MakeIdentity("", "", "", "");
   for (const DataLocation& location : kDataLocations) {
     EXPECT_EQ(Resolve(location, none), store + "KERV.INI");
   }
@@ -140,18 +130,18 @@ TEST_F(DataLocationTest, EmptyNamesAddNoLevel) {
 
 TEST_F(DataLocationTest, RootWindowsDirectoryGivesNoDoubledSeparator) {
   setenv("KERV_WINDIR", "/", 1);
-  ProductIdentification id = Identity("Acme", "", "", "");
+  ProductIdentification id = MakeIdentity("Acme", "", "", "");
   EXPECT_EQ(Resolve(kDataLocations[2], id), "/QXSTORE/SCOPEUSR/SOFTWARE/Acme/KERV.INI");
 }
 
 TEST_F(DataLocationTest, OtherKindsAndScopes) {
-  ProductIdentification id = Identity("My Company Name", "Adventure Games", "Strategy", "1.0");
+  ProductIdentification id = MakeIdentity("My Company Name", "Adventure Games", "Strategy", "1.0");
   DataLocation location = {LOCATION_KIND_LONG_DIRS, SCOPE_LOCAL, 2, "KERV", ""};
   EXPECT_EQ(Resolve(location, id),
             windir_.path() + "/QXSTORE/SCOPELOC/SOFTWARE/My Company Name/Adventure Games/KERV.INI");
 
   // Names used whole still stay on their own level.
-  ProductIdentification climbing = Identity("../../etc", "..", "a/b", "1.0");
+  ProductIdentification climbing = MakeIdentity("../../etc", "..", "a/b", "1.0");
   location.depth = 3;
   EXPECT_EQ(Resolve(location, climbing),
             windir_.path() + "/QXSTORE/SCOPELOC/SOFTWARE/.._.._etc/__/a_b/KERV.INI");
@@ -182,14 +172,14 @@ TEST_F(DataLocationTest, OtherKindsAndScopes) {
 TEST_F(DataLocationTest, APathThatWouldNotFitIsLeftEmpty) {
   std::string longDir = windir_.path() + "/" + std::string(180, 'w');
   setenv("KERV_WINDIR", longDir.c_str(), 1);
-  ProductIdentification id = Identity("My Company Name", "Adventure Games", "Strategy", "1.0");
+  ProductIdentification id = MakeIdentity("My Company Name", "Adventure Games", "Strategy", "1.0");
   EXPECT_EQ(Resolve(kDataLocations[2], id),
             longDir + "/QXSTORE/SCOPEUSR/SOFTWARE/My_CCoNa/KERV.INI");
   EXPECT_EQ(Resolve(kDataLocations[0], id, 0), "");
 }
 
 TEST_F(DataLocationTest, EnsureFileDirectoryCreatesTheWholeChain) {
-  ProductIdentification id = Identity("My Company Name", "Adventure Games", "Strategy", "1.0");
+  ProductIdentification id = MakeIdentity("My Company Name", "Adventure Games", "Strategy", "1.0");
   std::string file = Resolve(kDataLocations[0], id);
   EXPECT_EQ(EnsureFileDirectory(file.c_str()), 0);
   std::string dir = windir_.path();

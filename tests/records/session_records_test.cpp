@@ -7,20 +7,10 @@
 
 #include "platform/files.h"
 #include "records/data_location.h"
+#include "records_fixture.h"
 #include "support/temp_dir.h"
 
 namespace {
-
-ProductIdentification Identity(const char* company, const char* family, const char* product,
-                               const char* version) {
-  ProductIdentification id{};
-  std::strcpy(id.company, company);
-  std::strcpy(id.family, family);
-  std::strcpy(id.product, product);
-  std::strcpy(id.version, version);
-  std::strcpy(id.productIdNumber, "SKU-1");
-  return id;
-}
 
 template <size_t N>
 void Set(char (&field)[N], const char* text) {
@@ -65,29 +55,23 @@ class SessionRecordsTest : public testing::Test {
  protected:
   void SetUp() override { windir_.UseAsWindowsDirectory(); }
 
-  std::string PathOf(size_t entry, const ProductIdentification& id) const {
-    char path[kMaxPathSize] = "";
-    ResolveDataPath(path, sizeof path, nullptr, kDataLocations[entry], id);
-    return path;
-  }
-
   // Writes `text` as the file of location `entry`, creating its directory.
   void Plant(size_t entry, const ProductIdentification& id, const std::string& text) const {
-    std::string path = PathOf(entry, id);
+    std::string path = DataPathOf(entry, id);
     ASSERT_EQ(EnsureFileDirectory(path.c_str()), 0);
     std::string name = path.substr(windir_.path().size() + 1);
     windir_.WriteFile(name, text);
   }
 
   TempDir windir_;
-  ProductIdentification id_ = Identity("My Company Name", "Adventure Games", "Strategy", "1.0");
+  ProductIdentification id_ = MakeIdentity("My Company Name", "Adventure Games", "Strategy", "1.0");
 };
 
 TEST_F(SessionRecordsTest, UserInfoRoundTripsThroughAllThreeLocations) {
   UserInfo user = SampleUser();
   SaveUserInfo(user, id_);
   for (size_t entry = 0; entry < kDataLocationCount; ++entry) {
-    EXPECT_EQ(TempDir::ReadFile(PathOf(entry, id_)), kSampleUserSection) << entry;
+    EXPECT_EQ(TempDir::ReadFile(DataPathOf(entry, id_)), kSampleUserSection) << entry;
   }
   UserInfo loaded;
   std::memset(&loaded, 'x', sizeof loaded);
@@ -116,8 +100,8 @@ TEST_F(SessionRecordsTest, ProgramAndProductInfoAreWrittenInKeyOrder) {
       "register count=1\r\nlaunch count=42\r\nmodem trans result=0 ;successful transmission\r\n"
       "program exit code=IDOK ;successful registration\r\ntransmit type=IP\r\n"
       "[Product Info (Kerv)]\r\nSKU=SKU-1\r\nreminder count=3\r\nregistered flag=1\r\n";
-  EXPECT_EQ(TempDir::ReadFile(PathOf(1, id_)), expected);
-  EXPECT_EQ(TempDir::ReadFile(PathOf(2, id_)), expected);
+  EXPECT_EQ(TempDir::ReadFile(DataPathOf(1, id_)), expected);
+  EXPECT_EQ(TempDir::ReadFile(DataPathOf(2, id_)), expected);
 
   ClientProgramInfo loadedProgram;
   ProductInfo loadedProduct;
@@ -140,9 +124,9 @@ TEST_F(SessionRecordsTest, FirstRunCreatesOnlyTheSharedDirectories) {
   NormalizeRegisteredFlag(&product);
   SaveClientProgramInfo(program, id_);
   SaveProductInfo(product, id_);
-  EXPECT_FALSE(FileExists(PathOf(0, id_).c_str()));
-  EXPECT_TRUE(FileExists(PathOf(1, id_).c_str()));
-  EXPECT_TRUE(FileExists(PathOf(2, id_).c_str()));
+  EXPECT_FALSE(FileExists(DataPathOf(0, id_).c_str()));
+  EXPECT_TRUE(FileExists(DataPathOf(1, id_).c_str()));
+  EXPECT_TRUE(FileExists(DataPathOf(2, id_).c_str()));
 
   // Once SaveUserInfo has made the version's directory, the other two
   // records are written there as well.
@@ -151,8 +135,8 @@ TEST_F(SessionRecordsTest, FirstRunCreatesOnlyTheSharedDirectories) {
   SaveProductInfo(product, id_);
   ClientProgramInfo fromVersion{};
   ProductInfo productFromVersion{};
-  EXPECT_GT(ReadClientProgramInfoSection(&fromVersion, PathOf(0, id_).c_str()), 0);
-  EXPECT_GT(ReadProductInfoSection(&productFromVersion, PathOf(0, id_).c_str()), 0);
+  EXPECT_GT(ReadClientProgramInfoSection(&fromVersion, DataPathOf(0, id_).c_str()), 0);
+  EXPECT_GT(ReadProductInfoSection(&productFromVersion, DataPathOf(0, id_).c_str()), 0);
   EXPECT_STREQ(fromVersion.launchCount, "1");
   EXPECT_STREQ(productFromVersion.registeredFlag, "0");
 }
@@ -169,12 +153,13 @@ TEST_F(SessionRecordsTest, SearchSkipsFilesWithoutData) {
 
 TEST_F(SessionRecordsTest, AnotherProductOfTheCompanyFindsTheUserDetails) {
   SaveUserInfo(SampleUser(), id_);
-  ProductIdentification sibling = Identity("My Company Name", "Puzzles", "Tiles", "2.5");
+  ProductIdentification sibling = MakeIdentity("My Company Name", "Puzzles", "Tiles", "2.5");
   UserInfo user;
   EXPECT_GT(LoadUserInfo(&user, sibling), 0);
   EXPECT_STREQ(user.email, "ann@example.com");
 
-  ProductIdentification stranger = Identity("Other Company", "Adventure Games", "Strategy", "1.0");
+  ProductIdentification stranger =
+      MakeIdentity("Other Company", "Adventure Games", "Strategy", "1.0");
   EXPECT_EQ(LoadUserInfo(&user, stranger), 0);
 }
 
@@ -196,8 +181,8 @@ TEST_F(SessionRecordsTest, WritingARecordLeavesEverythingElseAsItWas) {
   Set(product.sku, "NEW");
   Set(product.reminderCount, "3");
   Set(product.registeredFlag, "0");
-  ASSERT_TRUE(WriteProductInfoSection(product, PathOf(2, id_).c_str()));
-  EXPECT_EQ(TempDir::ReadFile(PathOf(2, id_)),
+  ASSERT_TRUE(WriteProductInfoSection(product, DataPathOf(2, id_).c_str()));
+  EXPECT_EQ(TempDir::ReadFile(DataPathOf(2, id_)),
             "; shared by the maker's products\r\n"
             "[Product Info (Kerv)]\r\nSKU=NEW\r\nreminder count=3\r\nlegacy key=keep me\r\n"
             "registered flag=0\r\n"
