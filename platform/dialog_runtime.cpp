@@ -21,10 +21,11 @@ bool g_waitCursor = false;
 std::vector<std::unique_ptr<DialogWindow>> g_windows;
 std::vector<DialogWindow*> g_modalStack;
 
+// The window behind a handle, or null when the handle is stale: only
+// compared, never read, until it is known to be alive.
 DialogWindow* Live(DialogHandle dialog) {
-  if (dialog == nullptr || dialog->destroyPending) return nullptr;
   for (const auto& window : g_windows) {
-    if (window.get() == dialog) return dialog;
+    if (window.get() == dialog) return dialog->destroyPending ? nullptr : dialog;
   }
   return nullptr;
 }
@@ -529,12 +530,13 @@ bool SetDialogCaption(DialogHandle handle, const char* caption) {
 
 size_t GetDialogCaption(DialogHandle handle, char* out, size_t outSize) {
   DialogWindow* dialog = Live(handle);
-  return CopyTextBounded(out, outSize, dialog != nullptr ? dialog->caption : std::string_view());
+  return CopyTextBounded(
+      out, outSize, dialog != nullptr ? std::string_view(dialog->caption) : std::string_view(""));
 }
 
 size_t GetItemText(DialogHandle dialog, int controlId, char* out, size_t outSize) {
   const ControlState* control = FindLiveControl(dialog, controlId);
-  std::string_view text;
+  std::string_view text = "";
   if (control != nullptr) {
     if (control->kind != ControlKind::kDropDownList) {
       text = control->text;
