@@ -4,6 +4,7 @@
 // closed it, or -1 when it could not run); the engine maps that result to a
 // navigation code and moves a one-based page index. Pages are numbered 1 to
 // N; index 0 stands before the first page and N + 1 after the last.
+#include "platform/dialog.h"  // kIdOk (Next or OK) and kIdCancel
 
 // Navigation codes.
 constexpr int kNavigateError = -1;
@@ -11,10 +12,9 @@ constexpr int kNavigateCancel = 0;
 constexpr int kNavigateNext = 1;
 constexpr int kNavigateBack = 2;
 
-// Button identifiers that every sequence of the wizard uses.
+// Button identifiers that every sequence of the wizard uses, besides kIdOk
+// and kIdCancel of the dialog runtime.
 constexpr int kIdError = -1;
-constexpr int kIdOk = 1;
-constexpr int kIdCancel = 2;
 constexpr int kIdBack = 412;
 
 // Stores the four identifiers that MapDialogResult compares against. They are

@@ -1,4 +1,4 @@
-#include "app/navigation.h"
+#include "platform/navigation.h"
 
 #include <climits>
 
