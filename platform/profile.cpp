@@ -105,6 +105,22 @@ int OpenRegularFile(const char* path) {
   return fd;
 }
 
+// Waits for an exclusive lock, but not forever: a writer that hangs (or a
+// stranger holding the lock) makes the write fail instead of the program.
+int WaitForLock(int fd) {
+  constexpr long kMaxWaitMicroseconds = 10L * 1000 * 1000;
+  long waited = 0;
+  useconds_t pause = 100;
+  for (;;) {
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0) return 0;
+    if (errno != EWOULDBLOCK && errno != EINTR) return -1;
+    if (waited >= kMaxWaitMicroseconds) return -1;
+    usleep(pause);
+    waited += pause;
+    if (pause < 2000) pause *= 2;
+  }
+}
+
 // Writers of one file take turns through an advisory lock on "<file>.lock".
 // The lock file is removed when the turn ends; a writer that locked a lock
 // file which was removed meanwhile starts over on the new one.
@@ -114,10 +130,7 @@ class FileTurn {
     for (;;) {
       fd_ = open(lockPath_.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
       if (fd_ < 0) return;
-      int locked;
-      do {
-        locked = flock(fd_, LOCK_EX);
-      } while (locked != 0 && errno == EINTR);
+      const int locked = WaitForLock(fd_);
       struct stat held;
       struct stat current;
       if (locked == 0 && fstat(fd_, &held) == 0 && stat(lockPath_.c_str(), &current) == 0 &&
@@ -196,6 +209,9 @@ bool UpdateProfileFile(const char* path, Change change) {
     if (!read) return false;
     existed = true;
     mode = info.st_mode & 07777;
+    // Replacing goes by the directory's permissions; a file the user may
+    // not write stays as it is, as it would if it were written in place.
+    if (access(target.c_str(), W_OK) != 0) return false;
   } else if (errno != ENOENT) {
     return false;
   }

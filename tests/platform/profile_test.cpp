@@ -1,15 +1,19 @@
 #include "platform/profile.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/temp_dir.h"
@@ -294,6 +298,35 @@ TEST(ProfileWriteTest, NeverCreatesDirectoriesAndLeavesNoHelperFiles) {
   EXPECT_FALSE(WriteProfileString("s", "k", "v", dir.path().c_str())) << "a directory";
 }
 
+TEST(ProfileWriteTest, ReadOnlyFilesAreNotWritten) {
+  TempDir dir;
+  const std::string path = dir.WriteFile("x.ini", "[s]\r\n");
+  if (geteuid() != 0) {
+    chmod(path.c_str(), 0444);
+    EXPECT_FALSE(WriteProfileString("s", "k", "v", path.c_str()));
+    EXPECT_EQ(TempDir::ReadFile(path), "[s]\r\n");
+    chmod(path.c_str(), 0600);
+  }
+}
+
+TEST(ProfileWriteTest, AWriteWaitsForTheLockHolder) {
+  TempDir dir;
+  const std::string path = dir.WriteFile("x.ini", "[s]\r\n");
+  const int lock = open((path + ".lock").c_str(), O_RDWR | O_CREAT, 0600);
+  ASSERT_GE(lock, 0);
+  ASSERT_EQ(flock(lock, LOCK_EX), 0);
+  std::atomic<bool> released{false};
+  std::thread holder([&] {
+    usleep(100 * 1000);
+    released = true;
+    close(lock);
+  });
+  EXPECT_TRUE(WriteProfileString("s", "k", "v", path.c_str()));
+  EXPECT_TRUE(released);
+  holder.join();
+  EXPECT_EQ(TempDir::ReadFile(path), "[s]\r\nk=v\r\n");
+}
+
 TEST(ProfileWriteTest, WritesThroughASymbolicLink) {
   TempDir dir;
   const std::string target = dir.WriteFile("target.ini", "[s]\r\n");
@@ -322,7 +355,11 @@ bool ExitedCleanly(pid_t pid) {
 
 TEST(ProfileConcurrencyTest, TwoProcessesWritingDifferentKeysBothLand) {
   constexpr int kWrites = 200;
-  TempDir dir;
+  // On a memory file system when there is one: the test is about turns, and
+  // 400 flushes to a busy disk would only make it slow.
+  struct stat shm;
+  TempDir dir(stat("/dev/shm", &shm) == 0 && S_ISDIR(shm.st_mode) ? "/dev/shm"
+                                                                  : std::getenv("TMPDIR"));
   const std::string path = dir.File("shared.ini");
   pid_t writers[2];
   for (int writer = 0; writer < 2; ++writer) {

@@ -34,8 +34,9 @@ void RemoveTree(const std::string& path) {
 
 }  // namespace
 
-TempDir::TempDir() {
-  const char* base = std::getenv("TMPDIR");
+TempDir::TempDir() : TempDir(std::getenv("TMPDIR")) {}
+
+TempDir::TempDir(const char* base) {
   std::string pattern = (base != nullptr && base[0] != '\0') ? base : "/tmp";
   while (pattern.size() > 1 && pattern.back() == '/') pattern.pop_back();
   pattern += "/kerv-test-XXXXXX";

@@ -9,6 +9,9 @@ class TempDir {
  public:
   // Creates a unique directory under $TMPDIR (or /tmp).
   TempDir();
+  // Creates it under `base` instead (for example a memory file system, for
+  // tests whose many flushed writes would only wait on the disk).
+  explicit TempDir(const char* base);
   // Restores KERV_WINDIR when it was redirected, then removes the directory
   // recursively (also subdirectories a test made unreadable).
   ~TempDir();
