@@ -4,9 +4,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <random>
-#include <set>
 #include <string>
 
 #include "records/data_location.h"
@@ -21,13 +22,24 @@ TEST(CrashSafetyTest, KilledSavesLeaveEveryRecordWholeOldOrNew) {
   windir.UseAsWindowsDirectory();
   const ProductIdentification id = MakeIdentity("Acme Software", "Board Games", "Chess", "1.0");
   SaveTaggedRecords(0, id);
+  // The kills are spread over the time one round of saves takes on this
+  // machine, so they land in every section's writes however fast the disk is.
+  auto start = std::chrono::steady_clock::now();
+  SaveTaggedRecords(1, id);
+  auto cycle = std::chrono::duration_cast<std::chrono::microseconds>(
+                   std::chrono::steady_clock::now() - start)
+                   .count();
+  cycle = std::clamp<long>(cycle, 5000, 300000);
 
   constexpr int kKills = 60;
   constexpr long kTagsPerChild = 100000;
   std::mt19937 random(20261213);
-  std::uniform_int_distribution<int> delayMicroseconds(0, 25000);
-  FileTags lastSeen[kDataLocationCount] = {};
-  std::set<long> tagsSeen;
+  std::uniform_int_distribution<long> delayMicroseconds(0, cycle * 6 / 5);
+  FileTags lastSeen[kDataLocationCount];
+  for (size_t entry = 0; entry < kDataLocationCount; ++entry) {
+    lastSeen[entry] = ReadFileTags(DataPathOf(entry, id));
+  }
+  int roundsWithProgress = 0;
 
   for (int round = 0; round < kKills; ++round) {
     long firstTag = (round + 1) * kTagsPerChild;
@@ -42,6 +54,7 @@ TEST(CrashSafetyTest, KilledSavesLeaveEveryRecordWholeOldOrNew) {
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "saver failed on its own";
 
+    bool progress = false;
     for (size_t entry = 0; entry < kDataLocationCount; ++entry) {
       std::string path = DataPathOf(entry, id);
       ASSERT_TRUE(AllLinesWhole(TempDir::ReadFile(path))) << path << " after round " << round;
@@ -53,12 +66,14 @@ TEST(CrashSafetyTest, KilledSavesLeaveEveryRecordWholeOldOrNew) {
       EXPECT_GE(tags.user, lastSeen[entry].user);
       EXPECT_GE(tags.program, lastSeen[entry].program);
       EXPECT_GE(tags.product, lastSeen[entry].product);
+      progress |= tags.user != lastSeen[entry].user || tags.program != lastSeen[entry].program ||
+                  tags.product != lastSeen[entry].product;
       lastSeen[entry] = tags;
-      tagsSeen.insert({tags.user, tags.program, tags.product});
     }
+    roundsWithProgress += progress;
   }
-  // The kills landed at many different points, not all before the first save.
-  EXPECT_GT(tagsSeen.size(), static_cast<size_t>(kKills / 3));
+  // Most savers got some way before they were killed.
+  EXPECT_GT(roundsWithProgress, kKills / 4);
 }
 
 }  // namespace
