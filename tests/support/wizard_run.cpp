@@ -1,0 +1,124 @@
+#include "support/wizard_run.h"
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+extern char** environ;
+
+namespace {
+
+std::string BuiltProgram() {
+  const char* build = std::getenv("KERV_BUILD_DIR");
+  return std::string(build != nullptr ? build : ".") + "/app/kerv32";
+}
+
+// The environment of the test with the wizard's own variables replaced.
+std::vector<std::string> ChildEnvironment(const std::vector<std::string>& overrides) {
+  std::vector<std::string> variables;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    std::string_view variable = *entry;
+    bool replaced = false;
+    for (const std::string& override : overrides) {
+      std::string_view name = std::string_view(override).substr(0, override.find('=') + 1);
+      if (variable.starts_with(name)) replaced = true;
+    }
+    if (!replaced) variables.emplace_back(variable);
+  }
+  variables.insert(variables.end(), overrides.begin(), overrides.end());
+  return variables;
+}
+
+std::vector<char*> Pointers(std::vector<std::string>& texts) {
+  std::vector<char*> pointers;
+  for (std::string& text : texts) pointers.push_back(text.data());
+  pointers.push_back(nullptr);
+  return pointers;
+}
+
+}  // namespace
+
+WizardProcess::WizardProcess(const TempDir& dir, std::string_view config) : dir_(dir) {
+  namespace fs = std::filesystem;
+  fs::create_directories(ProgramDirectory());
+  fs::create_directories(WindowsDirectory());
+  fs::create_directories(dir_.File("run"));
+  fs::permissions(dir_.File("run"), fs::perms::owner_all);
+  runtimeDirectory_ = dir_.File("run");
+  fs::copy_file(BuiltProgram(), ProgramDirectory() + "/kerv32",
+                fs::copy_options::overwrite_existing);
+  if (!config.empty()) dir_.WriteFile("program/kerv32.ini", config);
+}
+
+WizardProcess::~WizardProcess() {
+  if (pid_ < 0) return;
+  kill(pid_, SIGKILL);
+  waitpid(pid_, nullptr, 0);
+}
+
+bool WizardProcess::Start(const std::vector<std::string>& arguments) {
+  std::vector<std::string> argv = {ProgramDirectory() + "/kerv32"};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  std::vector<std::string> environment = ChildEnvironment({
+      "KERV_WINDIR=" + WindowsDirectory(),
+      "XDG_RUNTIME_DIR=" + runtimeDirectory_,
+      "KERV_UI_SCRIPT=" + ScriptPath(),
+      "KERV_UI_TRANSCRIPT=" + dir_.File("transcript.txt"),
+  });
+  std::vector<char*> argvPointers = Pointers(argv);
+  std::vector<char*> environmentPointers = Pointers(environment);
+  pid_t pid = -1;
+  if (posix_spawn(&pid, argv[0].c_str(), nullptr, nullptr, argvPointers.data(),
+                  environmentPointers.data()) != 0) {
+    return false;
+  }
+  pid_ = pid;
+  return true;
+}
+
+int WizardProcess::Wait() {
+  if (pid_ < 0) return -1;
+  int status = 0;
+  pid_t waited = waitpid(pid_, &status, 0);
+  pid_ = -1;
+  if (waited < 0 || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+int WizardProcess::Run(std::string_view script, const std::vector<std::string>& arguments) {
+  dir_.WriteFile("script.txt", script);
+  if (!Start(arguments)) return -1;
+  return Wait();
+}
+
+std::string WizardProcess::Transcript() const {
+  return TempDir::ReadFile(dir_.File("transcript.txt"));
+}
+
+std::string WizardProcess::DataFile(std::string_view levels) const {
+  std::string path = WindowsDirectory() + "/QXSTORE/SCOPEUSR/SOFTWARE/";
+  if (!levels.empty()) path += std::string(levels) + "/";
+  return path + "KERV.INI";
+}
+
+std::string TestConfiguration(std::string_view insistOnEmail) {
+  return "[Main Window]\r\n"
+         "Main Window Caption=Starfall Harbor Registration\r\n"
+         "[Kerv Dialog GUI]\r\n"
+         "Product Name=Starfall Harbor\r\n"
+         "Company Name=Lanternfish Games\r\n"
+         "Free Map URL=https://www.openstreetmap.org/\r\n"
+         "Insist On EMail=" +
+         std::string(insistOnEmail) +
+         "\r\n"
+         "[Product Identification]\r\n"
+         "company=Lanternfish Games\r\n"
+         "family=Harbor Games\r\n"
+         "product=Starfall Harbor\r\n"
+         "version=2.1\r\n"
+         "product identification number=LFG-SH-0021\r\n";
+}
