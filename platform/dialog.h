@@ -78,6 +78,23 @@ DialogHandle CreateDialogParam(int templateId, DialogHandle owner, DialogProc pr
 DialogHandle CreateDialogIndirectParam(const DialogTemplate* dialogTemplate, DialogHandle owner,
                                        DialogProc proc, void* param);
 
+// How a top-level window is shown.
+enum class WindowShowState { kNormal, kMinimized, kMaximized };
+
+// Creates and shows the program's main window: an empty backdrop of window
+// class `className` with `caption` that owns the dialogs of a session;
+// `topmost` keeps it above other windows. Its procedure receives kDialogClose
+// for the close box. It is a modeless window without controls: DestroyDialog
+// destroys it. Returns null when there is no user interface.
+DialogHandle CreateMainWindow(const char* className, const char* caption, bool topmost,
+                              WindowShowState state, DialogProc proc);
+
+// Brings the window that has the input to the front, and the main window
+// with it, restored when it was minimized. Another copy of the program asks
+// for this (platform/single_instance.h); the modal loops and the event pump
+// take such requests.
+void BringActiveWindowForward();
+
 // Destroys a modeless dialog and the modeless dialogs it owns. A modal dialog
 // is ended with EndDialog instead; for it this returns false.
 bool DestroyDialog(DialogHandle dialog);

@@ -49,6 +49,11 @@ struct DialogWindow {
   // destruction requested while one was running.
   int busy = 0;
   bool destroyPending = false;
+  // The main window only (CreateMainWindow): its class, show state and
+  // whether it stays on top. Empty class for every dialog.
+  std::string windowClass;
+  WindowShowState showState = WindowShowState::kNormal;
+  bool topmost = false;
 };
 
 // The control the message box text is shown in.
@@ -96,6 +101,8 @@ class DialogBackend {
   // Any window is about to be freed.
   virtual void WindowDestroyed(DialogHandle /*dialog*/) {}
   virtual void WaitCursorChanged(bool /*wait*/) {}
+  // `window` was brought to the front (BringActiveWindowForward).
+  virtual void WindowBroughtForward(DialogHandle /*window*/) {}
 };
 
 // Installs the backend every window is shown with (not owned; null: none).

@@ -8,6 +8,7 @@
 
 #include "platform/dialog.h"
 #include "platform/dialog_backend.h"
+#include "platform/single_instance.h"
 #include "platform/text.h"
 
 namespace {
@@ -341,6 +342,7 @@ int RunModal(DialogWindow* dialog, void* param) {
   }
   while (!dialog->ended) {
     UserAction action;
+    ServiceInstanceActivation();
     if (g_inputLost || g_backend == nullptr || !g_backend->WaitForAction(dialog, &action)) {
       g_inputLost = true;
       dialog->result = -1;
@@ -468,6 +470,32 @@ DialogHandle CreateDialogIndirectParam(const DialogTemplate* dialogTemplate, Dia
     ShowDialogWindow(dialog, true);
   }
   return dialog;
+}
+
+DialogHandle CreateMainWindow(const char* className, const char* caption, bool topmost,
+                              WindowShowState state, DialogProc proc) {
+  static constexpr DialogTemplate kBackdrop = {0, "", 0, 0, kDialogVisible, "", 0, nullptr, 0};
+  if (g_backend == nullptr) return nullptr;
+  DialogWindow* window = AddWindow(BuildWindow(&kBackdrop, WindowKind::kModeless, nullptr, proc));
+  window->windowClass = className != nullptr ? className : "";
+  window->caption = caption != nullptr ? caption : "";
+  window->topmost = topmost;
+  window->showState = state;
+  ShowDialogWindow(window, true);
+  return window;
+}
+
+void BringActiveWindowForward() {
+  if (g_backend == nullptr) return;
+  DialogWindow* active = ActiveWindow();
+  if (active != nullptr) g_backend->WindowBroughtForward(active);
+  for (const auto& window : g_windows) {
+    if (window->windowClass.empty() || window.get() == active) continue;
+    if (window->showState == WindowShowState::kMinimized) {
+      window->showState = WindowShowState::kNormal;
+    }
+    g_backend->WindowBroughtForward(window.get());
+  }
 }
 
 bool DestroyDialog(DialogHandle handle) {
@@ -744,7 +772,7 @@ bool SetWaitCursor(bool wait) {
 }
 
 int PumpEvents() {
-  int handled = 0;
+  int handled = ServiceInstanceActivation();
   UserAction action;
   while (g_backend != nullptr && g_backend->PollAction(&action)) {
     Deliver(action);

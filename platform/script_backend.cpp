@@ -121,13 +121,17 @@ class ScriptBackend final : public DialogBackend {
   void WindowChanged(DialogHandle dialog) override { RecordModeless("change", *dialog); }
 
   void WindowHidden(DialogHandle dialog) override {
-    if (dialog->kind == WindowKind::kModeless) {
+    if (!dialog->windowClass.empty()) {
+      std::fprintf(transcript_, "hide main\n");
+    } else if (dialog->kind == WindowKind::kModeless) {
       std::fprintf(transcript_, "hide modeless %d\n", dialog->templateId);
     }
   }
 
   void WindowDestroyed(DialogHandle dialog) override {
-    if (dialog->kind == WindowKind::kModeless) {
+    if (!dialog->windowClass.empty()) {
+      std::fprintf(transcript_, "destroy main\n");
+    } else if (dialog->kind == WindowKind::kModeless) {
       std::fprintf(transcript_, "destroy modeless %d\n", dialog->templateId);
     }
   }
@@ -138,6 +142,10 @@ class ScriptBackend final : public DialogBackend {
     } else {
       std::fprintf(transcript_, "end dialog %d result %d\n", dialog->templateId, result);
     }
+  }
+
+  void WindowBroughtForward(DialogHandle window) override {
+    WriteWindowRecord(transcript_, "forward", *window);
   }
 
   void WaitCursorChanged(bool wait) override {
@@ -333,6 +341,14 @@ void WriteWindowRecord(std::FILE* out, const char* event, const DialogWindow& wi
                    IconName(window.messageBoxFlags));
       break;
     case WindowKind::kModeless:
+      if (!window.windowClass.empty()) {
+        static const char* const kShowStates[] = {"normal", "minimized", "maximized"};
+        std::fprintf(out, "%s main %s %s %s%s\n", event,
+                     QuoteTranscriptText(window.windowClass).c_str(), caption.c_str(),
+                     kShowStates[static_cast<int>(window.showState)],
+                     window.topmost ? " topmost" : "");
+        break;
+      }
       std::fprintf(out, "%s modeless %d %s\n", event, window.templateId, caption.c_str());
       break;
     case WindowKind::kModal:

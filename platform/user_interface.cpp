@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/script_backend.h"
+#include "platform/single_instance.h"
 #include "resources/dialog_templates.h"
 
 namespace {
@@ -16,6 +17,7 @@ GuiBackendFactory g_guiFactory = nullptr;
 
 UserInterfaceKind InitUserInterface() {
   SetDialogTemplateSource(FindDialogTemplate);
+  SetInstanceActivationHandler(BringActiveWindowForward);
   ShutdownUserInterface();
   UserInterfaceKind kind = UserInterfaceKind::kNone;
   const char* script = std::getenv("KERV_UI_SCRIPT");

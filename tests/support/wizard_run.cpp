@@ -1,4 +1,4 @@
-#include "support/wizard_run.h"
+#include "wizard_run.h"
 
 #include <signal.h>
 #include <spawn.h>

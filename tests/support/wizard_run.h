@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "support/temp_dir.h"
+#include "temp_dir.h"
 
 class WizardProcess {
  public:

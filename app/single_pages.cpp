@@ -1,0 +1,129 @@
+#include "app/single_pages.h"
+
+#include "platform/navigation.h"
+#include "forms/dialog_helpers.h"
+
+namespace {
+
+// Controls that take the product or company name.
+constexpr int kWelcomeText = 438;
+constexpr int kMailText = 422;
+constexpr int kLaterText = 435;
+constexpr int kRegisteredText = 413;
+
+// The configuration each page was opened with, kept while its dialog is open.
+const ProductConfig* welcomeConfig = nullptr;
+const ProductConfig* mailConfig = nullptr;
+const ProductConfig* laterConfig = nullptr;
+const ProductConfig* registeredConfig = nullptr;
+
+// Puts `value` in for "%1" in the control's template text. An empty value
+// leaves the placeholder visible, so a missing name shows as "%1" rather than
+// as a sentence with a hole in it.
+void FillItem(DialogHandle dialog, int controlId, const char* value) {
+  char pattern[256] = {};
+  if (GetItemText(dialog, controlId, pattern, sizeof pattern) == 0) return;
+  char text[256] = {};
+  FormatDialogText(text, sizeof text, pattern, value[0] != '\0' ? value : "%1");
+  SetItemText(dialog, controlId, text);
+}
+
+// Keeps the page's configuration; without one the page ends with -1.
+bool KeepConfig(DialogHandle dialog, const DialogMessage& message, const ProductConfig** kept) {
+  *kept = static_cast<const ProductConfig*>(message.param);
+  if (*kept == nullptr) EndDialog(dialog, -1);
+  return *kept != nullptr;
+}
+
+// The one-button pages (later, thank-you): OK and the close box both end
+// with 1.
+bool OneButtonPage(DialogHandle dialog, const DialogMessage& message, const ProductConfig** kept,
+                   int textId) {
+  switch (message.kind) {
+    case kDialogInit:
+      if (KeepConfig(dialog, message, kept)) FillItem(dialog, textId, (*kept)->productName);
+      return true;
+    case kDialogCommand:
+      if (message.controlId != kIdOk) return false;
+      EndDialog(dialog, kIdOk);
+      return true;
+    case kDialogClose:
+      EndDialog(dialog, kIdOk);
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+bool WelcomePageProc(DialogHandle dialog, const DialogMessage& message) {
+  switch (message.kind) {
+    case kDialogInit: {
+      if (!KeepConfig(dialog, message, &welcomeConfig)) return true;
+      char pattern[256] = {};
+      GetDialogCaption(dialog, pattern, sizeof pattern);
+      char caption[256] = {};
+      FormatDialogText256(caption, pattern, welcomeConfig->productName);
+      SetDialogCaption(dialog, caption);
+      FillItem(dialog, kWelcomeText, welcomeConfig->productName);
+      return true;
+    }
+    case kDialogCommand:
+      if (message.controlId != kIdRegisterElectronically &&
+          message.controlId != kIdRegisterByMail && message.controlId != kIdCancel) {
+        return false;
+      }
+      EndDialog(dialog, message.controlId);
+      return true;
+    case kDialogClose:
+      EndDialog(dialog, kIdCancel);
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool MailPageProc(DialogHandle dialog, const DialogMessage& message) {
+  switch (message.kind) {
+    case kDialogInit:
+      if (KeepConfig(dialog, message, &mailConfig)) {
+        FillItem(dialog, kMailText, mailConfig->companyName);
+      }
+      return true;
+    case kDialogCommand:
+      if (message.controlId != kIdOk && message.controlId != kIdBack) return false;
+      EndDialog(dialog, message.controlId);
+      return true;
+    case kDialogClose:
+      EndDialog(dialog, kIdOk);
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool LaterPageProc(DialogHandle dialog, const DialogMessage& message) {
+  return OneButtonPage(dialog, message, &laterConfig, kLaterText);
+}
+
+bool RegisteredPageProc(DialogHandle dialog, const DialogMessage& message) {
+  return OneButtonPage(dialog, message, &registeredConfig, kRegisteredText);
+}
+
+int ShowWelcomePage(DialogHandle owner, const ProductConfig* config) {
+  return DialogBoxParam(kWelcomeDialog, owner, WelcomePageProc, const_cast<ProductConfig*>(config));
+}
+
+int ShowMailPage(DialogHandle owner, const ProductConfig* config) {
+  return DialogBoxParam(kMailDialog, owner, MailPageProc, const_cast<ProductConfig*>(config));
+}
+
+int ShowLaterPage(DialogHandle owner, const ProductConfig* config) {
+  return DialogBoxParam(kLaterDialog, owner, LaterPageProc, const_cast<ProductConfig*>(config));
+}
+
+int ShowRegisteredPage(DialogHandle owner, const ProductConfig* config) {
+  return DialogBoxParam(kRegisteredDialog, owner, RegisteredPageProc,
+                        const_cast<ProductConfig*>(config));
+}
