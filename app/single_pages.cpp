@@ -1,7 +1,9 @@
 #include "app/single_pages.h"
 
-#include "platform/navigation.h"
+#include <initializer_list>
+
 #include "forms/dialog_helpers.h"
+#include "platform/navigation.h"
 
 namespace {
 
@@ -35,80 +37,57 @@ bool KeepConfig(DialogHandle dialog, const DialogMessage& message, const Product
   return *kept != nullptr;
 }
 
-// The one-button pages (later, thank-you): OK and the close box both end
-// with 1.
-bool OneButtonPage(DialogHandle dialog, const DialogMessage& message, const ProductConfig** kept,
-                   int textId) {
-  switch (message.kind) {
-    case kDialogInit:
-      if (KeepConfig(dialog, message, kept)) FillItem(dialog, textId, (*kept)->productName);
-      return true;
-    case kDialogCommand:
-      if (message.controlId != kIdOk) return false;
-      EndDialog(dialog, kIdOk);
-      return true;
-    case kDialogClose:
-      EndDialog(dialog, kIdOk);
-      return true;
-    default:
-      return false;
+// The buttons of a page end it with their own identifier; the close box ends
+// it with `closeResult`. Other commands are left alone.
+bool EndOnButton(DialogHandle dialog, const DialogMessage& message,
+                 std::initializer_list<int> buttons, int closeResult) {
+  if (message.kind == kDialogClose) return EndDialog(dialog, closeResult);
+  if (message.kind != kDialogCommand) return false;
+  for (int button : buttons) {
+    if (message.controlId == button) return EndDialog(dialog, button);
   }
+  return false;
 }
 
 }  // namespace
 
 bool WelcomePageProc(DialogHandle dialog, const DialogMessage& message) {
-  switch (message.kind) {
-    case kDialogInit: {
-      if (!KeepConfig(dialog, message, &welcomeConfig)) return true;
-      char pattern[256] = {};
-      GetDialogCaption(dialog, pattern, sizeof pattern);
-      char caption[256] = {};
-      FormatDialogText256(caption, pattern, welcomeConfig->productName);
-      SetDialogCaption(dialog, caption);
-      FillItem(dialog, kWelcomeText, welcomeConfig->productName);
-      return true;
-    }
-    case kDialogCommand:
-      if (message.controlId != kIdRegisterElectronically &&
-          message.controlId != kIdRegisterByMail && message.controlId != kIdCancel) {
-        return false;
-      }
-      EndDialog(dialog, message.controlId);
-      return true;
-    case kDialogClose:
-      EndDialog(dialog, kIdCancel);
-      return true;
-    default:
-      return false;
+  if (message.kind != kDialogInit) {
+    return EndOnButton(dialog, message, {kIdRegisterElectronically, kIdRegisterByMail, kIdCancel},
+                       kIdCancel);
   }
+  if (!KeepConfig(dialog, message, &welcomeConfig)) return true;
+  char pattern[256] = {};
+  GetDialogCaption(dialog, pattern, sizeof pattern);
+  char caption[256] = {};
+  FormatDialogText256(caption, pattern, welcomeConfig->productName);
+  SetDialogCaption(dialog, caption);
+  FillItem(dialog, kWelcomeText, welcomeConfig->productName);
+  return true;
 }
 
 bool MailPageProc(DialogHandle dialog, const DialogMessage& message) {
-  switch (message.kind) {
-    case kDialogInit:
-      if (KeepConfig(dialog, message, &mailConfig)) {
-        FillItem(dialog, kMailText, mailConfig->companyName);
-      }
-      return true;
-    case kDialogCommand:
-      if (message.controlId != kIdOk && message.controlId != kIdBack) return false;
-      EndDialog(dialog, message.controlId);
-      return true;
-    case kDialogClose:
-      EndDialog(dialog, kIdOk);
-      return true;
-    default:
-      return false;
+  if (message.kind != kDialogInit) return EndOnButton(dialog, message, {kIdOk, kIdBack}, kIdOk);
+  if (KeepConfig(dialog, message, &mailConfig)) {
+    FillItem(dialog, kMailText, mailConfig->companyName);
   }
+  return true;
 }
 
 bool LaterPageProc(DialogHandle dialog, const DialogMessage& message) {
-  return OneButtonPage(dialog, message, &laterConfig, kLaterText);
+  if (message.kind != kDialogInit) return EndOnButton(dialog, message, {kIdOk}, kIdOk);
+  if (KeepConfig(dialog, message, &laterConfig)) {
+    FillItem(dialog, kLaterText, laterConfig->productName);
+  }
+  return true;
 }
 
 bool RegisteredPageProc(DialogHandle dialog, const DialogMessage& message) {
-  return OneButtonPage(dialog, message, &registeredConfig, kRegisteredText);
+  if (message.kind != kDialogInit) return EndOnButton(dialog, message, {kIdOk}, kIdOk);
+  if (KeepConfig(dialog, message, &registeredConfig)) {
+    FillItem(dialog, kRegisteredText, registeredConfig->productName);
+  }
+  return true;
 }
 
 int ShowWelcomePage(DialogHandle owner, const ProductConfig* config) {
