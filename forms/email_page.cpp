@@ -51,7 +51,7 @@ void Next(DialogHandle dialog) {
 
 }  // namespace
 
-int RunEmailPage(DialogHandle owner, ProductConfig* config, UserInfo* user) {
+int RunEmailPage(DialogHandle owner, const ProductConfig* config, UserInfo* user) {
   FormPageContext context = {config, user};
   return DialogBoxParam(114, owner, EmailPageProc, &context);
 }

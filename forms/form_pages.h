@@ -25,7 +25,7 @@ int FirstMissingAddressField(DialogHandle dialog, const FormPageContext* context
 bool AllFieldsRequiredProc(DialogHandle dialog, const DialogMessage& message);
 
 // Runs dialog 114, the e-mail page, and returns its result.
-int RunEmailPage(DialogHandle owner, ProductConfig* config, UserInfo* user);
+int RunEmailPage(DialogHandle owner, const ProductConfig* config, UserInfo* user);
 
 // Dialog 114; parameter: FormPageContext. Next with an empty address asks
 // for a confirmation first (dialog 116).

@@ -44,7 +44,7 @@ int InsistsOnEmail(const ProductConfig* config) {
   return std::strcmp(config->insistOnEmail, "1") == 0 ? 1 : 0;
 }
 
-int RunFormSequence(DialogHandle owner, int entryCode, ProductConfig* config, UserInfo* user,
+int RunFormSequence(DialogHandle owner, int entryCode, const ProductConfig* config, UserInfo* user,
                     SurveyAnswers* answers) {
   // Bound at every call: a run passes the same records each time, and a
   // context left pointing at records of an earlier caller would dangle.

@@ -16,7 +16,7 @@
 
 // What the pages of the contact details (1 to 3) work on.
 struct FormPageContext {
-  ProductConfig* config;
+  const ProductConfig* config;
   UserInfo* user;
 };
 
@@ -24,7 +24,7 @@ struct FormPageContext {
 // process; the sequence binds it on its first call.
 struct SurveyPageContext {
   SurveyAnswers* answers;
-  ProductConfig* config;
+  const ProductConfig* config;
 };
 
 // Runs the sequence, entered with navigation code `entryCode`: next
@@ -33,7 +33,7 @@ struct SurveyPageContext {
 // page, 412 Back on the first, 2 Cancel (or the close box) on any page, -1
 // when a page cannot be run. Any other entry code shows no page and is
 // returned unchanged.
-int RunFormSequence(DialogHandle owner, int entryCode, ProductConfig* config, UserInfo* user,
+int RunFormSequence(DialogHandle owner, int entryCode, const ProductConfig* config, UserInfo* user,
                     SurveyAnswers* answers);
 
 // 1 when firstName, lastName, address, city, country, state and zipCode all

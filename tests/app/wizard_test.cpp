@@ -114,7 +114,9 @@ TEST_F(WizardTest, ElectronicRegistrationSavesTheUserDetails) {
   // The electronic flow ends back on the welcome page; whatever it did, the
   // user's details are saved to all three files after it.
   WizardProcess wizard(dir_, TestConfiguration());
-  ASSERT_EQ(wizard.Run("expect 128\nclick 446\nexpect 128\nclick 427\nexpect 113\nclick 1\n"), 0)
+  ASSERT_EQ(wizard.Run("expect 128\nclick 446\nexpect 102\nclick 412\n"
+                       "expect 128\nclick 427\nexpect 113\nclick 1\n"),
+            0)
       << wizard.Transcript();
   for (const char* levels : {kVersion, kProduct, kCompany}) {
     EXPECT_EQ(Read(wizard.DataFile(levels), kUser, "firstname"), "") << levels;
