@@ -1,5 +1,6 @@
 #include "platform/profile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -121,32 +122,29 @@ int WaitForLock(int fd) {
   }
 }
 
-// Writers of one file take turns through an advisory lock on "<file>.lock".
-// The lock file is removed when the turn ends; a writer that locked a lock
-// file which was removed meanwhile starts over on the new one.
+constexpr std::string_view kTemporaryInfix = ".kervtmp.";
+
+// Writers take turns through an advisory lock on the file's directory, so
+// no lock file is created or left behind. While the lock is held no other
+// writer has a temporary file open there, so temporary files of this file
+// that exist at that moment were left by a writer that was killed, and go.
 class FileTurn {
  public:
-  explicit FileTurn(const std::string& path) : lockPath_(path + ".lock") {
-    for (;;) {
-      fd_ = open(lockPath_.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-      if (fd_ < 0) return;
-      const int locked = WaitForLock(fd_);
-      struct stat held;
-      struct stat current;
-      if (locked == 0 && fstat(fd_, &held) == 0 && stat(lockPath_.c_str(), &current) == 0 &&
-          held.st_dev == current.st_dev && held.st_ino == current.st_ino) {
-        return;
-      }
+  explicit FileTurn(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    directory_ = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+    fileName_ = slash == std::string::npos ? path : path.substr(slash + 1);
+    fd_ = open(directory_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd_ < 0) return;
+    if (WaitForLock(fd_) != 0) {
       close(fd_);
       fd_ = -1;
-      if (locked != 0) return;
+      return;
     }
+    RemoveStaleTemporaries();
   }
   ~FileTurn() {
-    if (fd_ >= 0) {
-      unlink(lockPath_.c_str());
-      close(fd_);
-    }
+    if (fd_ >= 0) close(fd_);
   }
   FileTurn(const FileTurn&) = delete;
   FileTurn& operator=(const FileTurn&) = delete;
@@ -154,15 +152,31 @@ class FileTurn {
   bool held() const { return fd_ >= 0; }
 
  private:
-  std::string lockPath_;
+  // Temporary names are kTemporaryInfix between the file's name and six
+  // characters chosen by mkostemp.
+  void RemoveStaleTemporaries() {
+    DIR* listing = fdopendir(dup(fd_));
+    if (listing == nullptr) return;
+    const std::string prefix = fileName_ + std::string(kTemporaryInfix);
+    while (const dirent* entry = readdir(listing)) {
+      const std::string_view name = entry->d_name;
+      if (name.size() == prefix.size() + 6 && name.substr(0, prefix.size()) == prefix) {
+        unlinkat(dirfd(listing), entry->d_name, 0);
+      }
+    }
+    closedir(listing);
+  }
+
+  std::string directory_;
+  std::string fileName_;
   int fd_ = -1;
 };
 
 // Replaces the file at `path` by `text` so that a crash at any moment leaves
-// either the old or the new file: temporary file beside it, flush, rename,
-// flush the directory.
+// either the old or the new file: temporary file beside it, flushed to disk,
+// then renamed over the old one.
 bool ReplaceFile(const std::string& path, std::string_view text, mode_t mode) {
-  std::string temporary = path + ".XXXXXX";
+  std::string temporary = path + std::string(kTemporaryInfix) + "XXXXXX";
   const int fd = mkostemp(temporary.data(), O_CLOEXEC);
   if (fd < 0) return false;
   bool written = WriteAll(fd, text) && fchmod(fd, mode) == 0 && fsync(fd) == 0;
@@ -170,14 +184,6 @@ bool ReplaceFile(const std::string& path, std::string_view text, mode_t mode) {
   if (!written || rename(temporary.c_str(), path.c_str()) != 0) {
     unlink(temporary.c_str());
     return false;
-  }
-  const size_t slash = path.rfind('/');
-  const std::string directory = slash == std::string::npos ? "." : path.substr(0, slash + 1);
-  const int dirFd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dirFd >= 0) {
-    // Some file systems cannot flush a directory; the rename has happened.
-    fsync(dirFd);
-    close(dirFd);
   }
   return true;
 }

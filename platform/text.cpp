@@ -57,7 +57,7 @@ size_t Utf8PrefixLength(std::string_view text, size_t maxBytes) {
 size_t CopyTextBounded(char* out, size_t outSize, std::string_view text) {
   if (out == nullptr || outSize == 0) return 0;
   const size_t length = Utf8PrefixLength(text, outSize - 1);
-  std::memmove(out, text.data(), length);
+  if (length > 0) std::memmove(out, text.data(), length);
   out[length] = '\0';
   return length;
 }

@@ -312,7 +312,7 @@ TEST(ProfileWriteTest, ReadOnlyFilesAreNotWritten) {
 TEST(ProfileWriteTest, AWriteWaitsForTheLockHolder) {
   TempDir dir;
   const std::string path = dir.WriteFile("x.ini", "[s]\r\n");
-  const int lock = open((path + ".lock").c_str(), O_RDWR | O_CREAT, 0600);
+  const int lock = open(dir.path().c_str(), O_RDONLY | O_DIRECTORY);
   ASSERT_GE(lock, 0);
   ASSERT_EQ(flock(lock, LOCK_EX), 0);
   std::atomic<bool> released{false};
@@ -416,6 +416,13 @@ TEST(ProfileConcurrencyTest, ReadersAndKilledWritersSeeOnlyWholeFiles) {
       }
       usleep(200);
     }
+    // On a busy machine the writer may not have landed a write yet; the kill
+    // must still come while it is writing, not before its first write.
+    for (int wait = 0; wait < 20000; ++wait) {
+      const std::string text = TempDir::ReadFile(path);
+      if (static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) > start) break;
+      usleep(1000);
+    }
     kill(writer, SIGKILL);
     waitpid(writer, nullptr, 0);
     const std::string text = TempDir::ReadFile(path);
@@ -423,9 +430,13 @@ TEST(ProfileConcurrencyTest, ReadersAndKilledWritersSeeOnlyWholeFiles) {
     ASSERT_GT(lines, 0u);
     ASSERT_EQ(text, AfterWrites(lines - 1));
   }
-  // A lock or temporary file left by a killed writer does not stop the next.
+  // A temporary file left by a killed writer does not stop the next one,
+  // which removes it; a file that only looks similar stays.
+  dir.WriteFile("killed.ini.backup", "keep");
+  dir.WriteFile("killed.ini.kervtmp.ABCDEF", "stale");
   EXPECT_TRUE(WriteProfileString("s", "after", "1", path.c_str()));
   EXPECT_EQ(ReadValue(path, "s", "after"), "1");
+  EXPECT_EQ(Listing(dir), (std::vector<std::string>{"killed.ini", "killed.ini.backup"}));
 }
 
 }  // namespace
