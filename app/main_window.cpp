@@ -88,7 +88,11 @@ int KervMain(int argc, const char* const* argv) {
 
   char arguments[kCommandLineSize] = {};
   GetArgumentText(arguments, sizeof arguments);
-  if (ResolveConfigPath(configPath, sizeof configPath, arguments) != 0) return -1;
+  if (ResolveConfigPath(configPath, sizeof configPath, arguments) != 0) {
+    std::fprintf(stderr, "kerv32: the path of the configuration file does not fit %zu bytes\n",
+                 kConfigPathSize - 1);
+    return -1;
+  }
   char caption[256] = {};
   ReadProfileString("Main Window", "Main Window Caption", "", caption, sizeof caption, configPath);
 

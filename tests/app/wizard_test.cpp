@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -226,6 +227,26 @@ TEST_F(WizardTest, BadCommandLinesStillRunTheSession) {
     }
     EXPECT_EQ(programFiles.size(), 2u) << "the program's directory got a new file";
   }
+}
+
+TEST_F(WizardTest, ConfigurationPathTooLongEndsWithMinusOne) {
+  // A program installed so deep that its configuration path cannot be held:
+  // nothing is shown and the exit value is -1 (255 to the shell).
+  std::string deep = dir_.path() + "/" + std::string(120, 'a') + "/" + std::string(120, 'b');
+  std::filesystem::create_directories(deep);
+  const char* previous = std::getenv("TMPDIR");
+  std::string saved = previous != nullptr ? previous : "";
+  setenv("TMPDIR", deep.c_str(), 1);
+  TempDir deepDir;
+  if (previous != nullptr) {
+    setenv("TMPDIR", saved.c_str(), 1);
+  } else {
+    unsetenv("TMPDIR");
+  }
+  WizardProcess wizard(deepDir, TestConfiguration());
+  EXPECT_EQ(wizard.Run("expect 128\nclick 2\nexpect 120\nclick 1\n"), 255);
+  EXPECT_FALSE(std::filesystem::exists(deepDir.File("transcript.txt")));
+  EXPECT_FALSE(std::filesystem::exists(wizard.WindowsDirectory() + "/QXSTORE"));
 }
 
 TEST_F(WizardTest, DataDirectoryThatCannotBeCreatedStillRunsTheSession) {
