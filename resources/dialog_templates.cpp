@@ -160,8 +160,9 @@ constexpr ControlTemplate kMail[] = {
      "eligible for free technical support. You will also be notified of updates and new %1 "
      "products (including special discounts).",
      14, 12, 212, 40},
-    {412, kPushButton, kTab, "<< &Back", 126, 63, 50, 14},
+    // OK comes first so that it has the focus when the page opens.
     {1, kDefaultButton, kTab, "&OK", 183, 63, 50, 14},
+    {412, kPushButton, kTab, "<< &Back", 126, 63, 50, 14},
 };
 
 // ---------------------------------------------------------------------------
@@ -532,9 +533,11 @@ constexpr ControlTemplate kWelcome[] = {
      14, 147, 260, 16},
     {-1, kText, kStyleNone, "Otherwise, please register using the enclosed registration card.", 14,
      169, 260, 16},
-    {2, kPushButton, kTab, "C&ancel", 7, 202, 50, 14},
-    {427, kPushButton, kTab, "Register By &Mail", 112, 202, 72, 14},
-    {446, kDefaultButton, kTab, "&Register Electronically", 191, 202, 90, 14},
+    // The default choice comes first, on the left, so that it has the focus
+    // when the page opens and Enter registers.
+    {446, kDefaultButton, kTab, "&Register Electronically", 7, 202, 90, 14},
+    {427, kPushButton, kTab, "Register By &Mail", 128, 202, 72, 14},
+    {2, kPushButton, kTab, "C&ancel", 231, 202, 50, 14},
 };
 
 template <std::size_t N>
