@@ -67,6 +67,7 @@ enum class UserActionKind {
   kKeyEnter,
   kKeyEscape,
   kMouseMove,
+  kFocus,  // the person moved the keyboard focus to a control (Tab, a click)
 };
 
 struct UserAction {

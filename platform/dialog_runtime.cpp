@@ -309,6 +309,13 @@ std::string ApplyAction(DialogWindow* dialog, const UserAction& action) {
     case UserActionKind::kMouseMove:
       CallProc(dialog, DialogMessage{kDialogMouseMove, 0, 0, nullptr});
       return "";
+    case UserActionKind::kFocus: {
+      std::string refusal = RefuseControl(dialog, control, action.controlId);
+      if (!refusal.empty()) return refusal;
+      if (!TakesFocus(*control)) return WrongKind(dialog, *control, "a control that takes focus");
+      dialog->focusIndex = static_cast<int>(control - dialog->controls.data());
+      return "";
+    }
   }
   return "unknown action";
 }

@@ -71,6 +71,7 @@ std::string ParseStep(std::string_view text, ScriptStep* step) {
   if (verb == "type") return needsId(UserActionKind::kType, true);
   if (verb == "select") return needsId(UserActionKind::kSelect, true);
   if (verb == "click") return needsId(UserActionKind::kClick, false);
+  if (verb == "focus") return needsId(UserActionKind::kFocus, false);
   if (verb == "close" && rest.empty()) {
     action.kind = UserActionKind::kClose;
     return "";

@@ -6,6 +6,7 @@
 
 #include "platform/script_backend.h"
 #include "platform/single_instance.h"
+#include "platform/ui_recorder.h"
 #include "resources/dialog_templates.h"
 
 namespace {
@@ -31,7 +32,16 @@ UserInterfaceKind InitUserInterface() {
     kind = UserInterfaceKind::kScript;
   } else if (g_guiFactory != nullptr) {
     g_installed = g_guiFactory();
-    if (g_installed != nullptr) kind = UserInterfaceKind::kGui;
+    if (g_installed != nullptr) {
+      kind = UserInterfaceKind::kGui;
+      const char* record = std::getenv("KERV_UI_RECORD");
+      std::FILE* out = record != nullptr && *record != '\0' ? std::fopen(record, "w") : nullptr;
+      if (out != nullptr) {
+        g_installed = MakeRecordingBackend(std::move(g_installed), out, true);
+      } else if (record != nullptr && *record != '\0') {
+        std::fprintf(stderr, "kerv32: cannot write the recording %s\n", record);
+      }
+    }
   }
   SetDialogBackend(g_installed.get());
   return kind;
@@ -46,3 +56,4 @@ void ShutdownUserInterface() {
 void RegisterGuiBackend(GuiBackendFactory factory) {
   g_guiFactory = factory;
 }
+

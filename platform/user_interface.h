@@ -11,7 +11,9 @@ enum class UserInterfaceKind { kNone, kScript, kGui };
 // KERV_UI_TRANSCRIPT, default standard error), else the desktop backend when
 // one is registered, else none (every modal dialog then returns -1). A
 // script that cannot be read stops the program with kScriptFailureExitStatus
-// after saying why on standard error.
+// after saying why on standard error. With the desktop backend,
+// KERV_UI_RECORD names a file that every action of the person is written to
+// as a script.
 UserInterfaceKind InitUserInterface();
 
 // Removes the backend installed by InitUserInterface; the script backend

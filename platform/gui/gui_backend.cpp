@@ -1,0 +1,1036 @@
+// The desktop backend. The runtime owns every piece of state; the windows
+// only show it and turn a person's clicks and keys into UserAction values.
+// No widget decides anything by itself: a click on a check box is undone at
+// once and shown again when the runtime has checked the box, and keys that
+// have a meaning in a dialog (Tab, Enter, Escape, arrows, mnemonics) are
+// taken before FLTK's own handling sees them.
+#include "platform/gui/gui_backend.h"
+
+#include <FL/Fl.H>
+#include <FL/Fl_Box.H>
+#include <FL/Fl_Check_Button.H>
+#include <FL/Fl_Choice.H>
+#include <FL/Fl_Double_Window.H>
+#include <FL/Fl_Menu_Item.H>
+#include <FL/Fl_Round_Button.H>
+#include <FL/fl_ask.H>
+#include <FL/fl_draw.H>
+#include <FL/x.H>
+
+#include <chrono>
+#include <deque>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/gui/gui_pictures.h"
+#include "platform/gui/gui_widgets.h"
+#include "platform/gui/x11_hints.h"
+
+namespace {
+
+class GuiBackend;
+// FLTK's event hook is a plain function; it reaches the backend here.
+GuiBackend* g_gui = nullptr;
+
+constexpr double kMouseMoveInterval = 0.1;  // seconds between two mouse-move actions
+
+// Check boxes and radio buttons whose label mnemonics FLTK must not act on.
+template <class Button>
+class ChoiceButton : public Button {
+ public:
+  ChoiceButton(int x, int y, int w, int h) : Button(x, y, w, h) {
+    Button::type(FL_TOGGLE_BUTTON);
+  }
+  int handle(int event) override { return event == FL_SHORTCUT ? 0 : Button::handle(event); }
+};
+
+bool TakesFocus(const ControlState& control) {
+  switch (control.kind) {
+    case ControlKind::kEdit:
+    case ControlKind::kDropDownList:
+    case ControlKind::kPushButton:
+    case ControlKind::kDefaultButton:
+    case ControlKind::kCheckBox:
+    case ControlKind::kRadioButton:
+      return control.enabled && control.visible;
+    default:
+      return false;
+  }
+}
+
+bool IsPushButton(ControlKind kind) {
+  return kind == ControlKind::kPushButton || kind == ControlKind::kDefaultButton;
+}
+
+bool HasMnemonicText(const ControlState& control) {
+  switch (control.kind) {
+    case ControlKind::kText:
+      return (control.style & kStyleNoPrefix) == 0;
+    case ControlKind::kGroupBox:
+    case ControlKind::kPushButton:
+    case ControlKind::kDefaultButton:
+    case ControlKind::kCheckBox:
+    case ControlKind::kRadioButton:
+      return true;
+    default:
+      return false;
+  }
+}
+
+char LowerAscii(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// Labels of drop-down items are drawn like other labels: "&" must be doubled
+// to show as itself.
+std::string MenuLabel(const std::string& text) {
+  std::string label;
+  for (char c : text) {
+    if (c == '&') label += '&';
+    label += c;
+  }
+  return label;
+}
+
+double Now() {
+  using Clock = std::chrono::steady_clock;
+  return std::chrono::duration<double>(Clock::now().time_since_epoch()).count();
+}
+
+// One dialog or message box of the runtime in its own window.
+class DialogView : public Fl_Double_Window {
+ public:
+  DialogView(DialogWindow* dialog, const GuiFontMetrics& metrics);
+
+  DialogWindow* dialog() const { return dialog_; }
+  // Shows the runtime's state; `hasInput` allows moving the keyboard focus.
+  void Sync(bool hasInput, bool (*typingPending)(const DialogWindow*, int));
+  int IndexOf(const Fl_Widget* widget) const;
+  Fl_Widget* WidgetAt(int index) const {
+    return index >= 0 && static_cast<size_t>(index) < widgets_.size() ? widgets_[index] : nullptr;
+  }
+  int handle(int event) override;
+  // The focus the runtime last asked for has been shown or taken over by
+  // the person.
+  void NoteFocus(int index) { appliedFocus_ = index; }
+
+ private:
+  struct ListMenu {
+    std::vector<std::string> items;   // as the runtime had them
+    std::vector<std::string> labels;  // what the menu items point at
+    std::vector<Fl_Menu_Item> menu;
+  };
+
+  void BuildFromTemplate(const GuiFontMetrics& metrics);
+  void BuildMessageBox(const GuiFontMetrics& metrics);
+  void AddControl(size_t index, Fl_Widget* widget, const GuiFontMetrics& metrics);
+  void SyncList(size_t index, const ControlState& control);
+
+  DialogWindow* dialog_;
+  std::vector<Fl_Widget*> widgets_;  // one per control, null for none
+  std::map<size_t, ListMenu> lists_;
+  std::vector<bool> selectionShown_;
+  int appliedFocus_ = -2;
+};
+
+class GuiBackend final : public DialogBackend {
+ public:
+  GuiBackend();
+  ~GuiBackend() override;
+
+  bool WaitForAction(DialogHandle active, UserAction* action) override;
+  bool PollAction(UserAction* action) override;
+  void ActionRefused(const UserAction& action, const char* reason) override;
+  void WindowShown(DialogHandle dialog) override;
+  void WindowChanged(DialogHandle dialog) override;
+  void WindowHidden(DialogHandle dialog) override;
+  void ModalEnded(DialogHandle dialog, int result) override;
+  void WindowDestroyed(DialogHandle dialog) override;
+  void WaitCursorChanged(bool wait) override;
+  void MainWindowShown(const char* caption, bool chained) override;
+  void MainWindowDestroyed() override;
+  void RaiseActiveWindow() override;
+
+  // Called by the widgets.
+  void Queue(const UserAction& action);
+  void ControlUsed(DialogView* view, int index);
+  void CloseBoxUsed(DialogView* view);
+
+  int Dispatch(int event, Fl_Window* window);
+  int Route(int event, Fl_Window* window);
+
+ private:
+  static bool TypingPending(const DialogWindow* dialog, int controlId);
+  bool IsLive(const DialogWindow* dialog) const;
+  DialogView* ViewOf(const DialogWindow* dialog) const;
+  DialogView* ViewContaining(const Fl_Widget* widget) const;
+  bool HasInput(const DialogView* view) const;
+  void SyncAll();
+  void ShowView(DialogView* view);
+  void ApplyCursor(Fl_Window* window) const;
+
+  bool HandleKey(DialogView* view);
+  void FocusControl(DialogView* view, int index);
+  void MoveTab(DialogView* view, int from, int direction);
+  void MoveInGroup(DialogView* view, int from, int direction);
+  void StepList(DialogView* view, int index, int step);
+  void SelectByLetter(DialogView* view, int index, char letter);
+  bool UseMnemonic(DialogView* view, int from, char letter);
+  int CheckedRadioOfGroup(const DialogWindow* dialog, int index) const;
+
+  GuiFontMetrics metrics_;
+  std::deque<UserAction> queue_;
+  std::map<const DialogWindow*, DialogView*> views_;
+  Fl_Double_Window* main_ = nullptr;
+  bool chained_ = false;
+  bool waitCursor_ = false;
+  const DialogWindow* raisedActive_ = nullptr;
+  double lastMouseMove_ = 0;
+};
+
+// ---------------------------------------------------------------------------
+// DialogView
+
+DialogView::DialogView(DialogWindow* dialog, const GuiFontMetrics& metrics)
+    : Fl_Double_Window(0, 0, 10, 10), dialog_(dialog) {
+  widgets_.assign(dialog->controls.size(), nullptr);
+  selectionShown_.assign(dialog->controls.size(), false);
+  if (dialog->source != nullptr) {
+    BuildFromTemplate(metrics);
+  } else {
+    BuildMessageBox(metrics);
+  }
+  end();
+  callback([](Fl_Widget* window, void*) {
+    if (Fl::event() == FL_CLOSE && g_gui != nullptr) {
+      g_gui->CloseBoxUsed(static_cast<DialogView*>(window));
+    }
+  });
+}
+
+void DialogView::AddControl(size_t index, Fl_Widget* widget, const GuiFontMetrics& metrics) {
+  widget->labelfont(FL_HELVETICA);
+  widget->labelsize(metrics.pixelSize);
+  widget->callback(
+      [](Fl_Widget* w, long index) {
+        auto* view = static_cast<DialogView*>(w->window());
+        if (g_gui != nullptr && view != nullptr) g_gui->ControlUsed(view, static_cast<int>(index));
+      },
+      static_cast<long>(index));
+  widgets_[index] = widget;
+}
+
+void DialogView::BuildFromTemplate(const GuiFontMetrics& metrics) {
+  const DialogTemplate& source = *dialog_->source;
+  size(metrics.X(source.width), metrics.Y(source.height));
+  for (size_t i = 0; i < dialog_->controls.size(); ++i) {
+    const ControlState& control = dialog_->controls[i];
+    const ControlTemplate& from = *control.source;
+    const int x = metrics.X(from.x);
+    const int y = metrics.Y(from.y);
+    const int w = metrics.X(from.width);
+    const int h = metrics.Y(from.height);
+    Fl_Widget* widget = nullptr;
+    switch (control.kind) {
+      case ControlKind::kText: {
+        int align = FL_ALIGN_INSIDE | FL_ALIGN_TOP;
+        if ((control.style & kStyleAlignRight) != 0) {
+          align |= FL_ALIGN_RIGHT;
+        } else if ((control.style & kStyleAlignCenter) == 0) {
+          align |= FL_ALIGN_LEFT;
+        }
+        if ((control.style & kStyleNoWrap) == 0) align |= FL_ALIGN_WRAP;
+        widget = new StaticText(x, y, w, h, static_cast<Fl_Align>(align),
+                                (control.style & kStyleNoPrefix) == 0);
+        break;
+      }
+      case ControlKind::kEdit: {
+        auto* edit = new EditBox(x, y, w, h, (control.style & kStyleAutoHScroll) != 0);
+        edit->textfont(FL_HELVETICA);
+        edit->textsize(metrics.pixelSize);
+        edit->changed = [](EditBox* box, void* data) {
+          auto* view = static_cast<DialogView*>(data);
+          if (g_gui != nullptr) g_gui->ControlUsed(view, view->IndexOf(box));
+        };
+        edit->changedData = this;
+        widget = edit;
+        break;
+      }
+      case ControlKind::kDropDownList: {
+        // The template's height includes the open list; closed, the box is
+        // as high as the text with room for its frame.
+        auto* list = new Fl_Choice(x, y, w, metrics.height + 8);
+        list->textfont(FL_HELVETICA);
+        list->textsize(metrics.pixelSize);
+        list->down_box(FL_BORDER_BOX);
+        widget = list;
+        break;
+      }
+      case ControlKind::kPushButton:
+      case ControlKind::kDefaultButton:
+        widget = new PushButton(x, y, w, h, control.kind == ControlKind::kDefaultButton);
+        break;
+      case ControlKind::kCheckBox:
+        widget = new ChoiceButton<Fl_Check_Button>(x, y, w, h);
+        break;
+      case ControlKind::kRadioButton:
+        widget = new ChoiceButton<Fl_Round_Button>(x, y, w, h);
+        break;
+      case ControlKind::kGroupBox:
+        widget = new GroupBox(x, y, w, h);
+        break;
+      case ControlKind::kEtchedFrame:
+        widget = new Fl_Box(FL_ENGRAVED_FRAME, x, y, w, h, nullptr);
+        break;
+      case ControlKind::kGrayFrame: {
+        auto* frame = new Fl_Box(FL_BORDER_FRAME, x, y, w, h, nullptr);
+        frame->color(fl_rgb_color(0x80, 0x80, 0x80));
+        widget = frame;
+        break;
+      }
+      case ControlKind::kIcon:
+      case ControlKind::kBitmap: {
+        const bool icon = control.kind == ControlKind::kIcon;
+        Fl_Image* picture = LoadPicture(control.text.c_str(), icon, metrics);
+        widget = new PictureBox(x, y, w, h, picture, PictureHasBorder(control.style));
+        break;
+      }
+    }
+    AddControl(i, widget, metrics);
+  }
+}
+
+void DialogView::BuildMessageBox(const GuiFontMetrics& metrics) {
+  const int margin = metrics.X(10);
+  const int iconSize = metrics.Y(20);
+  const int buttonW = metrics.X(50);
+  const int buttonH = metrics.Y(14);
+  const int buttonGap = metrics.X(6);
+  const unsigned icon = dialog_->messageBoxFlags & kMessageBoxIconMask;
+  const bool hasIcon = icon != 0;
+  std::string text;
+  int buttons = 0;
+  for (const ControlState& control : dialog_->controls) {
+    if (control.id == kMessageBoxTextId) text = control.text;
+    if (IsPushButton(control.kind)) ++buttons;
+  }
+  fl_font(FL_HELVETICA, metrics.pixelSize);
+  int textW = metrics.X(220);
+  int textH = 0;
+  fl_measure(text.c_str(), textW, textH, 0);
+  if (textH < metrics.height) textH = metrics.height;
+  const int contentW = (hasIcon ? iconSize + margin : 0) + textW;
+  const int buttonsW = buttons * buttonW + (buttons - 1) * buttonGap;
+  const int width = 2 * margin + (contentW > buttonsW ? contentW : buttonsW);
+  const int contentH = textH > iconSize || !hasIcon ? textH : iconSize;
+  const int height = margin + contentH + margin + buttonH + margin;
+  size(width, height);
+  if (hasIcon) {
+    MessageIcon::Kind kind = icon == kMessageBoxIconExclamation ? MessageIcon::kExclamation
+                             : icon == kMessageBoxIconQuestion  ? MessageIcon::kQuestion
+                                                                : MessageIcon::kInformation;
+    new MessageIcon(margin, margin, iconSize, kind);
+  }
+  const int textX = margin + (hasIcon ? iconSize + margin : 0);
+  const int textY = margin + (contentH - textH) / 2;
+  int buttonX = (width - buttonsW) / 2;
+  const int buttonY = margin + contentH + margin;
+  for (size_t i = 0; i < dialog_->controls.size(); ++i) {
+    const ControlState& control = dialog_->controls[i];
+    if (control.id == kMessageBoxTextId) {
+      AddControl(i,
+                 new StaticText(textX, textY, textW + 1, textH,
+                                FL_ALIGN_INSIDE | FL_ALIGN_TOP | FL_ALIGN_LEFT | FL_ALIGN_WRAP,
+                                false),
+                 metrics);
+    } else if (IsPushButton(control.kind)) {
+      AddControl(i,
+                 new PushButton(buttonX, buttonY, buttonW, buttonH,
+                                control.kind == ControlKind::kDefaultButton),
+                 metrics);
+      buttonX += buttonW + buttonGap;
+    }
+  }
+}
+
+int DialogView::IndexOf(const Fl_Widget* widget) const {
+  if (widget == nullptr) return -1;
+  for (size_t i = 0; i < widgets_.size(); ++i) {
+    if (widgets_[i] == widget) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+int DialogView::handle(int event) {
+  // The window got the keyboard: the focus goes where the runtime has it,
+  // not to FLTK's first widget.
+  if (event == FL_FOCUS) {
+    Fl_Widget* focus = WidgetAt(dialog_->focusIndex);
+    if (focus != nullptr && focus->visible() && focus->active() && focus->take_focus()) return 1;
+  }
+  return Fl_Double_Window::handle(event);
+}
+
+void DialogView::SyncList(size_t index, const ControlState& control) {
+  auto* list = static_cast<Fl_Choice*>(widgets_[index]);
+  ListMenu& shown = lists_[index];
+  if (shown.items != control.items || shown.menu.empty()) {
+    shown.items = control.items;
+    shown.labels.clear();
+    for (const std::string& item : control.items) shown.labels.push_back(MenuLabel(item));
+    shown.menu.assign(control.items.size() + 1, Fl_Menu_Item{});
+    for (size_t i = 0; i < shown.labels.size(); ++i) {
+      shown.menu[i].label(shown.labels[i].c_str());
+    }
+    list->menu(shown.menu.data());
+  }
+  const Fl_Menu_Item* selected = nullptr;
+  if (control.selection >= 0 && static_cast<size_t>(control.selection) < control.items.size()) {
+    selected = &shown.menu[static_cast<size_t>(control.selection)];
+  }
+  if (list->mvalue() != selected) {
+    list->value(selected);
+    list->redraw();
+  }
+}
+
+void DialogView::Sync(bool hasInput, bool (*typingPending)(const DialogWindow*, int)) {
+  if (label() == nullptr || dialog_->caption != label()) copy_label(dialog_->caption.c_str());
+  bool relabelled = false;
+  for (size_t i = 0; i < dialog_->controls.size(); ++i) {
+    Fl_Widget* widget = widgets_[i];
+    if (widget == nullptr) continue;
+    const ControlState& control = dialog_->controls[i];
+    if (control.visible != (widget->visible() != 0)) {
+      control.visible ? widget->show() : widget->hide();
+      relabelled = true;
+    }
+    if (control.enabled != (widget->active() != 0)) {
+      control.enabled ? widget->activate() : widget->deactivate();
+    }
+    switch (control.kind) {
+      case ControlKind::kEdit: {
+        auto* edit = static_cast<EditBox*>(widget);
+        if (control.text != edit->value() && !typingPending(dialog_, control.id)) {
+          edit->value(control.text.c_str());
+        }
+        edit->maximum_size(control.textLimit > 0 ? static_cast<int>(control.textLimit) : 32767);
+        edit->readonly(control.readOnly ? 1 : 0);
+        edit->digitsOnly = control.digitsOnly;
+        if (control.textSelected && !selectionShown_[i]) edit->position(edit->size(), 0);
+        selectionShown_[i] = control.textSelected;
+        break;
+      }
+      case ControlKind::kDropDownList:
+        SyncList(i, control);
+        break;
+      case ControlKind::kCheckBox:
+      case ControlKind::kRadioButton:
+        static_cast<Fl_Button*>(widget)->value(control.checked ? 1 : 0);
+        [[fallthrough]];
+      case ControlKind::kText:
+      case ControlKind::kGroupBox:
+      case ControlKind::kPushButton:
+      case ControlKind::kDefaultButton:
+        if (widget->label() == nullptr || control.text != widget->label()) {
+          widget->copy_label(control.text.c_str());
+          relabelled = true;
+        }
+        break;
+      default:
+        break;
+    }
+  }
+  // Static texts have no background of their own: a new text is drawn over
+  // a freshly painted window.
+  if (relabelled) redraw();
+  if (hasInput && dialog_->focusIndex != appliedFocus_) {
+    appliedFocus_ = dialog_->focusIndex;
+    Fl_Widget* focus = WidgetAt(dialog_->focusIndex);
+    if (focus != nullptr && focus->visible() && focus->active()) focus->take_focus();
+  }
+}
+
+// ---------------------------------------------------------------------------
+// GuiBackend
+
+int DispatchEvent(int event, Fl_Window* window) {
+  return g_gui != nullptr ? g_gui->Dispatch(event, window) : Fl::handle_(event, window);
+}
+
+GuiBackend::GuiBackend() {
+  g_gui = this;
+  Fl::scheme("gtk+");
+  Fl::option(Fl::OPTION_ARROW_FOCUS, false);
+  Fl::visible_focus(1);
+  metrics_ = MeasureDialogFont();
+  FL_NORMAL_SIZE = metrics_.pixelSize;
+  Fl::event_dispatch(DispatchEvent);
+}
+
+GuiBackend::~GuiBackend() {
+  Fl::event_dispatch(nullptr);
+  for (auto& [dialog, view] : views_) delete view;
+  views_.clear();
+  delete main_;
+  main_ = nullptr;
+  Fl::flush();
+  g_gui = nullptr;
+}
+
+bool GuiBackend::IsLive(const DialogWindow* dialog) const {
+  if (dialog == nullptr) return false;
+  for (DialogHandle window : GetAllWindows()) {
+    if (window == dialog) return true;
+  }
+  return false;
+}
+
+DialogView* GuiBackend::ViewOf(const DialogWindow* dialog) const {
+  auto found = views_.find(dialog);
+  return found != views_.end() ? found->second : nullptr;
+}
+
+DialogView* GuiBackend::ViewContaining(const Fl_Widget* widget) const {
+  if (widget == nullptr) return nullptr;
+  const Fl_Window* window = widget->as_window() != nullptr ? widget->as_window() : widget->window();
+  for (const auto& [dialog, view] : views_) {
+    if (view == window) return view;
+  }
+  return nullptr;
+}
+
+bool GuiBackend::HasInput(const DialogView* view) const {
+  return view->dialog() == GetActiveWindow() || view->dialog()->kind == WindowKind::kModeless;
+}
+
+bool GuiBackend::TypingPending(const DialogWindow* dialog, int controlId) {
+  for (const UserAction& action : g_gui->queue_) {
+    if (action.kind == UserActionKind::kType && action.target == dialog &&
+        action.controlId == controlId) {
+      return true;
+    }
+  }
+  return false;
+}
+
+void GuiBackend::ApplyCursor(Fl_Window* window) const {
+  window->cursor(waitCursor_ ? FL_CURSOR_WAIT : FL_CURSOR_DEFAULT);
+}
+
+void GuiBackend::ShowView(DialogView* view) {
+  const DialogWindow* dialog = view->dialog();
+  Fl_Window* owner = dialog->owner != nullptr ? ViewOf(dialog->owner) : nullptr;
+  if (owner == nullptr || !owner->shown()) owner = main_;
+  // Pages are centred on the screen; a message box on the window it
+  // belongs to.
+  int x = 0, y = 0, w = 0, h = 0;
+  if (owner != nullptr && owner->shown()) {
+    Fl::screen_work_area(x, y, w, h, owner->x() + owner->w() / 2, owner->y() + owner->h() / 2);
+  } else {
+    Fl::screen_work_area(x, y, w, h);
+  }
+  if (dialog->kind == WindowKind::kMessageBox && owner != nullptr && owner != main_ &&
+      owner->shown()) {
+    x = owner->x();
+    y = owner->y();
+    w = owner->w();
+    h = owner->h();
+  }
+  view->position(x + (w - view->w()) / 2, y + (h - view->h()) / 2);
+  const bool topmost = dialog->source != nullptr && (dialog->source->style & kDialogTopmost) != 0;
+  // A minimized owner would take its dialogs along under many window
+  // managers: with "/chained" the dialogs stay above instead.
+  if (!chained_) view->set_non_modal();
+  view->show();
+  ApplyCursor(view);
+  if (!chained_) SetWindowOwner(view, owner);
+  if (chained_ || topmost) KeepWindowAbove(view, true);
+}
+
+void GuiBackend::SyncAll() {
+  const DialogWindow* active = GetActiveWindow();
+  for (DialogHandle dialog : GetAllWindows()) {
+    DialogView* view = ViewOf(dialog);
+    if (!dialog->visible) {
+      if (view != nullptr && view->shown()) view->hide();
+      continue;
+    }
+    if (view == nullptr) {
+      view = new DialogView(dialog, metrics_);
+      views_[dialog] = view;
+    }
+    view->Sync(HasInput(view), TypingPending);
+    if (!view->shown()) ShowView(view);
+  }
+  if (active != raisedActive_) {
+    raisedActive_ = active;
+    DialogView* view = ViewOf(active);
+    if (view != nullptr && view->shown()) {
+      view->show();  // raises it
+      FocusMappedWindow(view);
+    }
+  }
+}
+
+void GuiBackend::Queue(const UserAction& action) {
+  if (action.kind == UserActionKind::kType && !queue_.empty()) {
+    UserAction& last = queue_.back();
+    if (last.kind == UserActionKind::kType && last.target == action.target &&
+        last.controlId == action.controlId) {
+      last.text = action.text;
+      return;
+    }
+  }
+  queue_.push_back(action);
+}
+
+void GuiBackend::ControlUsed(DialogView* view, int index) {
+  DialogWindow* dialog = view->dialog();
+  if (index < 0 || static_cast<size_t>(index) >= dialog->controls.size()) return;
+  const ControlState& control = dialog->controls[static_cast<size_t>(index)];
+  Fl_Widget* widget = view->WidgetAt(index);
+  UserAction action;
+  action.target = dialog;
+  action.controlId = control.id;
+  switch (control.kind) {
+    case ControlKind::kPushButton:
+    case ControlKind::kDefaultButton:
+      action.kind = UserActionKind::kClick;
+      break;
+    case ControlKind::kCheckBox:
+    case ControlKind::kRadioButton:
+      // Shown again as the runtime decides.
+      static_cast<Fl_Button*>(widget)->value(control.checked ? 1 : 0);
+      action.kind = UserActionKind::kClick;
+      break;
+    case ControlKind::kEdit:
+      action.kind = UserActionKind::kType;
+      action.text = static_cast<EditBox*>(widget)->value();
+      break;
+    case ControlKind::kDropDownList: {
+      auto* list = static_cast<Fl_Choice*>(widget);
+      const int chosen = list->value();
+      if (chosen < 0 || static_cast<size_t>(chosen) >= control.items.size()) return;
+      action.kind = UserActionKind::kSelect;
+      action.text = control.items[static_cast<size_t>(chosen)];
+      break;
+    }
+    default:
+      return;
+  }
+  if (!HasInput(view)) return;
+  Queue(action);
+}
+
+void GuiBackend::CloseBoxUsed(DialogView* view) {
+  if (!HasInput(view)) return;
+  UserAction action;
+  action.kind = UserActionKind::kClose;
+  action.target = view->dialog();
+  Queue(action);
+}
+
+bool GuiBackend::WaitForAction(DialogHandle active, UserAction* action) {
+  for (;;) {
+    while (!queue_.empty()) {
+      UserAction next = queue_.front();
+      queue_.pop_front();
+      // Actions on windows that have gone or lost the input are dropped.
+      if (next.target == active ||
+          (IsLive(next.target) && next.target->kind == WindowKind::kModeless)) {
+        *action = next;
+        return true;
+      }
+    }
+    SyncAll();
+    DialogView* view = ViewOf(active);
+    if (view == nullptr || !view->shown()) return false;
+    Fl::wait();
+  }
+}
+
+bool GuiBackend::PollAction(UserAction* action) {
+  SyncAll();
+  Fl::check();
+  while (!queue_.empty()) {
+    UserAction next = queue_.front();
+    queue_.pop_front();
+    // During long work only the modeless windows (a status window's Cancel)
+    // take input.
+    if (IsLive(next.target) && next.target->kind == WindowKind::kModeless) {
+      *action = next;
+      return true;
+    }
+  }
+  return false;
+}
+
+void GuiBackend::ActionRefused(const UserAction& /*action*/, const char* /*reason*/) {
+  fl_beep();
+}
+
+void GuiBackend::WindowShown(DialogHandle /*dialog*/) {
+  // A modeless window appears at once, even when the work that follows
+  // does not pump events.
+  SyncAll();
+  Fl::flush();
+  XSync(fl_display, False);
+  Fl::check();
+}
+
+void GuiBackend::WindowChanged(DialogHandle /*dialog*/) {}
+
+void GuiBackend::WindowHidden(DialogHandle dialog) {
+  DialogView* view = ViewOf(dialog);
+  if (view != nullptr) view->hide();
+  Fl::flush();
+}
+
+void GuiBackend::ModalEnded(DialogHandle dialog, int /*result*/) {
+  WindowHidden(dialog);
+}
+
+void GuiBackend::WindowDestroyed(DialogHandle dialog) {
+  DialogView* view = ViewOf(dialog);
+  if (view == nullptr) return;
+  views_.erase(dialog);
+  if (raisedActive_ == dialog) raisedActive_ = nullptr;
+  for (auto it = queue_.begin(); it != queue_.end();) {
+    it = it->target == dialog ? queue_.erase(it) : it + 1;
+  }
+  view->hide();
+  delete view;
+  Fl::flush();
+}
+
+void GuiBackend::WaitCursorChanged(bool wait) {
+  waitCursor_ = wait;
+  for (const auto& [dialog, view] : views_) {
+    if (view->shown()) ApplyCursor(view);
+  }
+  if (main_ != nullptr && main_->shown()) ApplyCursor(main_);
+  Fl::flush();
+}
+
+void GuiBackend::MainWindowShown(const char* caption, bool chained) {
+  if (main_ == nullptr) {
+    int x = 0, y = 0, w = 0, h = 0;
+    Fl::screen_work_area(x, y, w, h);
+    main_ = new Fl_Double_Window(x, y, w, h);
+    main_->box(FL_FLAT_BOX);
+    main_->color(FL_WHITE);
+    main_->end();
+    main_->resizable(main_);
+    // The backdrop is disabled while a page is open; it has no close box of
+    // its own to offer.
+    main_->callback([](Fl_Widget*, void*) {});
+    Fl_RGB_Image* icon = LoadWindowIcon();
+    if (icon != nullptr) {
+      main_->icon(icon);
+      delete icon;
+    }
+  }
+  chained_ = chained;
+  main_->copy_label(caption);
+  if (chained) {
+    main_->iconize();
+    KeepWindowAbove(main_, true);
+  } else {
+    main_->show();
+    RequestMaximized(main_);
+  }
+  ApplyCursor(main_);
+  Fl::flush();
+}
+
+void GuiBackend::MainWindowDestroyed() {
+  if (main_ == nullptr) return;
+  main_->hide();
+  delete main_;
+  main_ = nullptr;
+  Fl::flush();
+}
+
+void GuiBackend::RaiseActiveWindow() {
+  DialogView* view = ViewOf(GetActiveWindow());
+  if (view == nullptr) {
+    for (const auto& [dialog, candidate] : views_) {
+      if (dialog->kind == WindowKind::kModeless && candidate->shown()) view = candidate;
+    }
+  }
+  if (main_ != nullptr) ActivateWindow(main_);
+  if (view != nullptr && view->shown()) {
+    ActivateWindow(view);
+    FocusMappedWindow(view);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Keyboard
+
+void GuiBackend::FocusControl(DialogView* view, int index) {
+  Fl_Widget* widget = view->WidgetAt(index);
+  if (widget == nullptr || !widget->visible() || !widget->active()) return;
+  widget->take_focus();
+  if (view->dialog()->controls[static_cast<size_t>(index)].kind == ControlKind::kEdit) {
+    auto* edit = static_cast<EditBox*>(widget);
+    edit->position(edit->size(), 0);
+  }
+}
+
+int GuiBackend::CheckedRadioOfGroup(const DialogWindow* dialog, int index) const {
+  const std::vector<ControlState>& controls = dialog->controls;
+  if (controls[static_cast<size_t>(index)].kind != ControlKind::kRadioButton) return index;
+  size_t first = static_cast<size_t>(index);
+  while (first > 0 && (controls[first].style & kStyleGroup) == 0) --first;
+  for (size_t i = first; i < controls.size(); ++i) {
+    if (i > first && (controls[i].style & kStyleGroup) != 0) break;
+    if (controls[i].kind == ControlKind::kRadioButton && controls[i].checked &&
+        TakesFocus(controls[i])) {
+      return static_cast<int>(i);
+    }
+  }
+  return index;
+}
+
+void GuiBackend::MoveTab(DialogView* view, int from, int direction) {
+  const std::vector<ControlState>& controls = view->dialog()->controls;
+  const int count = static_cast<int>(controls.size());
+  if (count == 0) return;
+  int start = from;
+  if (start < 0) start = direction > 0 ? -1 : count;
+  for (int step = 1; step <= count; ++step) {
+    const int index = ((start + direction * step) % count + count) % count;
+    const ControlState& control = controls[static_cast<size_t>(index)];
+    if (!TakesFocus(control) || (control.style & kStyleTabStop) == 0) continue;
+    // Within a radio group the checked button is where Tab lands.
+    const int target = CheckedRadioOfGroup(view->dialog(), index);
+    if (target == from) return;
+    FocusControl(view, target);
+    return;
+  }
+}
+
+void GuiBackend::MoveInGroup(DialogView* view, int from, int direction) {
+  const std::vector<ControlState>& controls = view->dialog()->controls;
+  size_t first = static_cast<size_t>(from);
+  while (first > 0 && (controls[first].style & kStyleGroup) == 0) --first;
+  size_t end = static_cast<size_t>(from) + 1;
+  while (end < controls.size() && (controls[end].style & kStyleGroup) == 0) ++end;
+  const int size = static_cast<int>(end - first);
+  for (int step = 1; step < size; ++step) {
+    const int offset = ((from - static_cast<int>(first) + direction * step) % size + size) % size;
+    const size_t index = first + static_cast<size_t>(offset);
+    const ControlState& control = controls[index];
+    const bool choice =
+        control.kind == ControlKind::kRadioButton || control.kind == ControlKind::kCheckBox;
+    if (!choice || !TakesFocus(control)) continue;
+    FocusControl(view, static_cast<int>(index));
+    // Moving onto a radio button chooses it, as clicking would.
+    if (control.kind == ControlKind::kRadioButton && !control.checked) {
+      Queue(UserAction{UserActionKind::kClick, view->dialog(), control.id, {}});
+    }
+    return;
+  }
+}
+
+void GuiBackend::StepList(DialogView* view, int index, int step) {
+  const ControlState& list = view->dialog()->controls[static_cast<size_t>(index)];
+  const int count = static_cast<int>(list.items.size());
+  if (count == 0) return;
+  int next = list.selection < 0 ? 0 : list.selection + step;
+  if (next < 0) next = 0;
+  if (next >= count) next = count - 1;
+  if (next == list.selection) return;
+  Queue(UserAction{UserActionKind::kSelect, view->dialog(), list.id,
+                   list.items[static_cast<size_t>(next)]});
+}
+
+void GuiBackend::SelectByLetter(DialogView* view, int index, char letter) {
+  const ControlState& list = view->dialog()->controls[static_cast<size_t>(index)];
+  const int count = static_cast<int>(list.items.size());
+  for (int step = 1; step <= count; ++step) {
+    const int candidate = ((list.selection < 0 ? -1 : list.selection) + step) % count;
+    const std::string& item = list.items[static_cast<size_t>(candidate)];
+    if (!item.empty() && LowerAscii(item[0]) == letter) {
+      if (candidate != list.selection) {
+        Queue(UserAction{UserActionKind::kSelect, view->dialog(), list.id, item});
+      }
+      return;
+    }
+  }
+}
+
+bool GuiBackend::UseMnemonic(DialogView* view, int from, char letter) {
+  const std::vector<ControlState>& controls = view->dialog()->controls;
+  const int count = static_cast<int>(controls.size());
+  for (int step = 1; step <= count; ++step) {
+    const int index = ((from < 0 ? -1 : from) + step) % count;
+    const ControlState& control = controls[static_cast<size_t>(index)];
+    if (!control.visible || !control.enabled || !HasMnemonicText(control)) continue;
+    if (MnemonicOf(control.text.c_str()) != letter) continue;
+    if (IsPushButton(control.kind)) {
+      Queue(UserAction{UserActionKind::kClick, view->dialog(), control.id, {}});
+    } else if (control.kind == ControlKind::kCheckBox ||
+               control.kind == ControlKind::kRadioButton) {
+      FocusControl(view, index);
+      Queue(UserAction{UserActionKind::kClick, view->dialog(), control.id, {}});
+    } else {
+      // A label: the control after it takes the focus.
+      for (int next = index + 1; next < count; ++next) {
+        if (TakesFocus(controls[static_cast<size_t>(next)])) {
+          FocusControl(view, CheckedRadioOfGroup(view->dialog(), next));
+          break;
+        }
+      }
+    }
+    return true;
+  }
+  return false;
+}
+
+bool GuiBackend::HandleKey(DialogView* view) {
+  const int key = Fl::event_key();
+  const int state = Fl::event_state();
+  const bool alt = (state & FL_ALT) != 0;
+  const bool command = (state & (FL_CTRL | FL_META)) != 0;
+  const int focus = view->IndexOf(Fl::focus());
+  const ControlKind kind = focus >= 0 ? view->dialog()->controls[static_cast<size_t>(focus)].kind
+                                      : ControlKind::kText;
+  const DialogWindow* dialog = view->dialog();
+  switch (key) {
+    case FL_Tab:
+      if (command || alt) return false;
+      MoveTab(view, focus >= 0 ? focus : dialog->focusIndex, (state & FL_SHIFT) != 0 ? -1 : 1);
+      return true;
+    case FL_Escape:
+      Queue(UserAction{UserActionKind::kKeyEscape, view->dialog(), 0, {}});
+      return true;
+    case FL_Enter:
+    case FL_KP_Enter:
+      Queue(UserAction{UserActionKind::kKeyEnter, view->dialog(), 0, {}});
+      return true;
+    case FL_Up:
+    case FL_Down:
+    case FL_Left:
+    case FL_Right: {
+      const int direction = key == FL_Up || key == FL_Left ? -1 : 1;
+      if (focus < 0) return true;
+      if (kind == ControlKind::kEdit) return key == FL_Up || key == FL_Down;
+      if (kind == ControlKind::kDropDownList) {
+        if (!alt) StepList(view, focus, direction);
+        return !alt;
+      }
+      if (kind == ControlKind::kRadioButton || kind == ControlKind::kCheckBox) {
+        MoveInGroup(view, focus, direction);
+      }
+      return true;
+    }
+    default:
+      break;
+  }
+  if (command) return false;
+  // Letters and digits: mnemonics with Alt, and without it where the focus
+  // does not take text.
+  const bool letter = (key >= 'a' && key <= 'z') || (key >= '0' && key <= '9');
+  if (!letter) return false;
+  const char c = static_cast<char>(key);
+  if (alt) {
+    if (!UseMnemonic(view, focus, c)) fl_beep();
+    return true;
+  }
+  if (kind == ControlKind::kEdit && focus >= 0) return false;
+  if (kind == ControlKind::kDropDownList && focus >= 0) {
+    SelectByLetter(view, focus, c);
+    return true;
+  }
+  return UseMnemonic(view, focus, c);
+}
+
+int GuiBackend::Dispatch(int event, Fl_Window* window) {
+  const Fl_Widget* before = Fl::focus();
+  const int handled = Route(event, window);
+  DialogView* view = nullptr;
+  for (const auto& [dialog, candidate] : views_) {
+    if (candidate == window) view = candidate;
+  }
+  // A window that has just appeared gets the keyboard when it has the input.
+  if (event == FL_SHOW && view != nullptr && fl_xevent != nullptr &&
+      fl_xevent->type == MapNotify && view->dialog() == GetActiveWindow()) {
+    FocusMappedWindow(view);
+  }
+  // The person moved the focus (a click, Tab, a mnemonic): tell the runtime.
+  Fl_Widget* after = Fl::focus();
+  if (after != before) {
+    DialogView* focused = ViewContaining(after);
+    const int index = focused != nullptr ? focused->IndexOf(after) : -1;
+    if (index >= 0 && HasInput(focused)) {
+      focused->NoteFocus(index);
+      if (index != focused->dialog()->focusIndex) {
+        Queue(UserAction{UserActionKind::kFocus, focused->dialog(),
+                         focused->dialog()->controls[static_cast<size_t>(index)].id,
+                         {}});
+      }
+    }
+  }
+  return handled;
+}
+
+int GuiBackend::Route(int event, Fl_Window* window) {
+  DialogView* view = nullptr;
+  for (const auto& [dialog, candidate] : views_) {
+    if (candidate == window) view = candidate;
+  }
+  const bool ours = view != nullptr || (window != nullptr && window == main_);
+  if (event == FL_KEYBOARD) {
+    // Keys go to the window whose control has the focus, else to the one
+    // that has the input.
+    DialogView* target = ViewContaining(Fl::focus());
+    if (target == nullptr || !HasInput(target)) target = ViewOf(GetActiveWindow());
+    if (target == nullptr && view != nullptr && HasInput(view)) target = view;
+    if (target == nullptr) return ours ? 1 : Fl::handle_(event, window);
+    if (HandleKey(target)) return 1;
+    if (ViewContaining(Fl::focus()) != target) return 1;
+  } else if (ours && (view == nullptr || !HasInput(view))) {
+    // The main window, and dialogs below the one that has the input, are
+    // disabled: a click only brings the active one forward.
+    switch (event) {
+      case FL_PUSH:
+        fl_beep();
+        RaiseActiveWindow();
+        return 1;
+      case FL_RELEASE:
+      case FL_DRAG:
+      case FL_MOUSEWHEEL:
+      case FL_SHORTCUT:
+      case FL_KEYUP:
+      case FL_CLOSE:
+      case FL_DND_ENTER:
+      case FL_DND_DRAG:
+      case FL_DND_RELEASE:
+        return 1;
+      default:
+        break;
+    }
+  } else if (view != nullptr && (event == FL_MOVE || event == FL_ENTER) &&
+             view->dialog()->kind == WindowKind::kModeless) {
+    const double now = Now();
+    if (now - lastMouseMove_ >= kMouseMoveInterval) {
+      lastMouseMove_ = now;
+      Queue(UserAction{UserActionKind::kMouseMove, view->dialog(), 0, {}});
+    }
+  }
+  return Fl::handle_(event, window);
+}
+
+}  // namespace
+
+std::unique_ptr<DialogBackend> MakeGuiBackend() {
+  if (g_gui != nullptr) return nullptr;
+  Display* display = XOpenDisplay(nullptr);
+  if (display == nullptr) return nullptr;
+  fl_open_display(display);
+  return std::make_unique<GuiBackend>();
+}
