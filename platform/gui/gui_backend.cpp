@@ -273,9 +273,11 @@ void DialogView::BuildFromTemplate(const GuiFontMetrics& metrics) {
         break;
       case ControlKind::kCheckBox:
         widget = new ChoiceButton<Fl_Check_Button>(x, y, w, h);
+        widget->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE | FL_ALIGN_CLIP);
         break;
       case ControlKind::kRadioButton:
         widget = new ChoiceButton<Fl_Round_Button>(x, y, w, h);
+        widget->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE | FL_ALIGN_CLIP);
         break;
       case ControlKind::kGroupBox:
         widget = new GroupBox(x, y, w, h);
@@ -462,6 +464,10 @@ int DispatchEvent(int event, Fl_Window* window) {
 GuiBackend::GuiBackend() {
   g_gui = this;
   Fl::scheme("gtk+");
+  Fl::background(0xef, 0xef, 0xef);
+  // The pages were laid out for a narrow sans-serif face; Arial's metrics
+  // (Liberation Sans, Arimo) come closest, any sans-serif face will do.
+  Fl::set_font(FL_HELVETICA, " Tahoma,Arial,Liberation Sans,Arimo,sans");
   Fl::option(Fl::OPTION_ARROW_FOCUS, false);
   Fl::visible_focus(1);
   metrics_ = MeasureDialogFont();
@@ -494,7 +500,9 @@ DialogView* GuiBackend::ViewOf(const DialogWindow* dialog) const {
 
 DialogView* GuiBackend::ViewContaining(const Fl_Widget* widget) const {
   if (widget == nullptr) return nullptr;
-  const Fl_Window* window = widget->as_window() != nullptr ? widget->as_window() : widget->window();
+  auto* editable = const_cast<Fl_Widget*>(widget);
+  const Fl_Window* window =
+      editable->as_window() != nullptr ? editable->as_window() : editable->window();
   for (const auto& [dialog, view] : views_) {
     if (view == window) return view;
   }

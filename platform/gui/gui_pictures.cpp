@@ -1,13 +1,50 @@
 #include "platform/gui/gui_pictures.h"
 
-Fl_Image* LoadPicture(const char* /*number*/, bool /*icon*/, const GuiFontMetrics& /*metrics*/) {
-  return nullptr;
+#include <FL/Fl_Pixmap.H>
+
+#include <cmath>
+#include <cstdlib>
+
+#include "resources/dialog_templates.h"
+#include "resources/images.h"
+
+namespace {
+
+// The font height the pictures were drawn for (8 points at 96 dots per
+// inch); icons grow and shrink with the dialog font.
+constexpr double kDesignFontHeight = 13.0;
+
+const ImageResource* FindPicture(const char* number) {
+  if (number == nullptr) return nullptr;
+  char* end = nullptr;
+  const long id = std::strtol(number, &end, 10);
+  if (end == number || *end != '\0') return nullptr;
+  return FindImageResource(static_cast<int>(id));
 }
 
-bool PictureHasBorder(std::uint32_t /*style*/) {
-  return false;
+}  // namespace
+
+Fl_Image* LoadPicture(const char* number, bool icon, const GuiFontMetrics& metrics) {
+  const ImageResource* resource = FindPicture(number);
+  if (resource == nullptr) return nullptr;
+  auto* pixmap = new Fl_Pixmap(resource->xpm);
+  if (!icon) return pixmap;
+  const double scale = metrics.height / kDesignFontHeight;
+  if (std::fabs(scale - 1.0) < 0.15) return pixmap;
+  const int w = static_cast<int>(std::lround(pixmap->w() * scale));
+  const int h = static_cast<int>(std::lround(pixmap->h() * scale));
+  Fl_Image* scaled = pixmap->copy(w, h);
+  delete pixmap;
+  return scaled;
+}
+
+bool PictureHasBorder(std::uint32_t style) {
+  return (style & kStyleBorder) != 0;
 }
 
 Fl_RGB_Image* LoadWindowIcon() {
-  return nullptr;
+  const ImageResource* resource = FindImageResource(201);
+  if (resource == nullptr) return nullptr;
+  Fl_Pixmap pixmap(resource->xpm);
+  return new Fl_RGB_Image(&pixmap, FL_WHITE);
 }

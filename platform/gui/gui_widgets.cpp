@@ -3,6 +3,7 @@
 #include <FL/Fl.H>
 #include <FL/Fl_Image.H>
 #include <FL/Fl_Window.H>
+#include <FL/fl_ask.H>
 #include <FL/fl_draw.H>
 
 #include <cmath>
@@ -72,12 +73,20 @@ void StaticText::draw() {
   if (label() == nullptr || *label() == '\0') return;
   fl_font(labelfont(), labelsize());
   fl_color(active_r() ? labelcolor() : fl_inactive(labelcolor()));
-  fl_push_clip(x(), y(), w(), h());
-  {
-    ShortcutDrawing shortcut(prefix_);
-    fl_draw(label(), x(), y(), w(), h(), align(), nullptr, 0);
+  // Not clipped: a word wider than the box (another face than the one the
+  // page was laid out for) runs over its edge rather than losing letters.
+  ShortcutDrawing shortcut(prefix_);
+  Fl_Align align = this->align();
+  // A label in a box one line high that is a little too wide for it stays
+  // on that line instead of pushing its last word out of sight below.
+  if ((align & FL_ALIGN_WRAP) != 0 && h() < 2 * fl_height() &&
+      std::strchr(label(), '\n') == nullptr) {
+    int lineW = 0;
+    int lineH = 0;
+    fl_measure(label(), lineW, lineH, 0);
+    if (lineW > w() && lineW <= w() + w() / 8) align &= ~FL_ALIGN_WRAP;
   }
-  fl_pop_clip();
+  fl_draw(label(), x(), y(), w(), h(), align, nullptr, 0);
 }
 
 GroupBox::GroupBox(int x, int y, int w, int h) : Fl_Widget(x, y, w, h) {
