@@ -56,4 +56,3 @@ void ShutdownUserInterface() {
 void RegisterGuiBackend(GuiBackendFactory factory) {
   g_guiFactory = factory;
 }
-

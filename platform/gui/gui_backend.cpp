@@ -26,6 +26,7 @@
 #include "platform/gui/gui_pictures.h"
 #include "platform/gui/gui_widgets.h"
 #include "platform/gui/x11_hints.h"
+#include "platform/single_instance.h"
 
 namespace {
 
@@ -39,9 +40,7 @@ constexpr double kMouseMoveInterval = 0.1;  // seconds between two mouse-move ac
 template <class Button>
 class ChoiceButton : public Button {
  public:
-  ChoiceButton(int x, int y, int w, int h) : Button(x, y, w, h) {
-    Button::type(FL_TOGGLE_BUTTON);
-  }
+  ChoiceButton(int x, int y, int w, int h) : Button(x, y, w, h) { Button::type(FL_TOGGLE_BUTTON); }
   int handle(int event) override { return event == FL_SHORTCUT ? 0 : Button::handle(event); }
 };
 
@@ -148,9 +147,8 @@ class GuiBackend final : public DialogBackend {
   void ModalEnded(DialogHandle dialog, int result) override;
   void WindowDestroyed(DialogHandle dialog) override;
   void WaitCursorChanged(bool wait) override;
-  void MainWindowShown(const char* caption, bool chained) override;
-  void MainWindowDestroyed() override;
-  void RaiseActiveWindow() override;
+
+  void WindowBroughtForward(DialogHandle window) override;
 
   // Called by the widgets.
   void Queue(const UserAction& action);
@@ -167,6 +165,8 @@ class GuiBackend final : public DialogBackend {
   DialogView* ViewContaining(const Fl_Widget* widget) const;
   bool HasInput(const DialogView* view) const;
   void SyncAll();
+  void SyncMainWindow(const DialogWindow* dialog);
+  void RaiseActive();
   void ShowView(DialogView* view);
   void ApplyCursor(Fl_Window* window) const;
 
@@ -182,11 +182,14 @@ class GuiBackend final : public DialogBackend {
   GuiFontMetrics metrics_;
   std::deque<UserAction> queue_;
   std::map<const DialogWindow*, DialogView*> views_;
+  // The program's main window, the white backdrop the pages belong to.
+  const DialogWindow* mainDialog_ = nullptr;
   Fl_Double_Window* main_ = nullptr;
   bool chained_ = false;
   bool waitCursor_ = false;
   const DialogWindow* raisedActive_ = nullptr;
   double lastMouseMove_ = 0;
+  int activationDescriptor_ = -1;
 };
 
 // ---------------------------------------------------------------------------
@@ -341,11 +344,11 @@ void DialogView::BuildMessageBox(const GuiFontMetrics& metrics) {
   for (size_t i = 0; i < dialog_->controls.size(); ++i) {
     const ControlState& control = dialog_->controls[i];
     if (control.id == kMessageBoxTextId) {
-      AddControl(i,
-                 new StaticText(textX, textY, textW + 1, textH,
-                                FL_ALIGN_INSIDE | FL_ALIGN_TOP | FL_ALIGN_LEFT | FL_ALIGN_WRAP,
-                                false),
-                 metrics);
+      AddControl(
+          i,
+          new StaticText(textX, textY, textW + 1, textH,
+                         FL_ALIGN_INSIDE | FL_ALIGN_TOP | FL_ALIGN_LEFT | FL_ALIGN_WRAP, false),
+          metrics);
     } else if (IsPushButton(control.kind)) {
       AddControl(i,
                  new PushButton(buttonX, buttonY, buttonW, buttonH,
@@ -473,9 +476,15 @@ GuiBackend::GuiBackend() {
   metrics_ = MeasureDialogFont();
   FL_NORMAL_SIZE = metrics_.pixelSize;
   Fl::event_dispatch(DispatchEvent);
+  // A second copy's request to bring this one forward wakes the event loop.
+  activationDescriptor_ = InstanceActivationDescriptor();
+  if (activationDescriptor_ >= 0) {
+    Fl::add_fd(activationDescriptor_, FL_READ, [](int, void*) { ServiceInstanceActivation(); });
+  }
 }
 
 GuiBackend::~GuiBackend() {
+  if (activationDescriptor_ >= 0) Fl::remove_fd(activationDescriptor_);
   Fl::event_dispatch(nullptr);
   for (auto& [dialog, view] : views_) delete view;
   views_.clear();
@@ -560,6 +569,10 @@ void GuiBackend::ShowView(DialogView* view) {
 void GuiBackend::SyncAll() {
   const DialogWindow* active = GetActiveWindow();
   for (DialogHandle dialog : GetAllWindows()) {
+    if (!dialog->windowClass.empty()) {
+      SyncMainWindow(dialog);
+      continue;
+    }
     DialogView* view = ViewOf(dialog);
     if (!dialog->visible) {
       if (view != nullptr && view->shown()) view->hide();
@@ -569,8 +582,12 @@ void GuiBackend::SyncAll() {
       view = new DialogView(dialog, metrics_);
       views_[dialog] = view;
     }
+    // Giving a widget the focus shows its window: placed first, then focus.
+    if (!view->shown()) {
+      view->Sync(false, TypingPending);
+      ShowView(view);
+    }
     view->Sync(HasInput(view), TypingPending);
-    if (!view->shown()) ShowView(view);
   }
   if (active != raisedActive_) {
     raisedActive_ = active;
@@ -691,6 +708,7 @@ void GuiBackend::WindowShown(DialogHandle /*dialog*/) {
 void GuiBackend::WindowChanged(DialogHandle /*dialog*/) {}
 
 void GuiBackend::WindowHidden(DialogHandle dialog) {
+  if (dialog == mainDialog_ && main_ != nullptr) main_->hide();
   DialogView* view = ViewOf(dialog);
   if (view != nullptr) view->hide();
   Fl::flush();
@@ -701,6 +719,13 @@ void GuiBackend::ModalEnded(DialogHandle dialog, int /*result*/) {
 }
 
 void GuiBackend::WindowDestroyed(DialogHandle dialog) {
+  if (dialog == mainDialog_) {
+    delete main_;
+    main_ = nullptr;
+    mainDialog_ = nullptr;
+    Fl::flush();
+    return;
+  }
   DialogView* view = ViewOf(dialog);
   if (view == nullptr) return;
   views_.erase(dialog);
@@ -722,7 +747,7 @@ void GuiBackend::WaitCursorChanged(bool wait) {
   Fl::flush();
 }
 
-void GuiBackend::MainWindowShown(const char* caption, bool chained) {
+void GuiBackend::SyncMainWindow(const DialogWindow* dialog) {
   if (main_ == nullptr) {
     int x = 0, y = 0, w = 0, h = 0;
     Fl::screen_work_area(x, y, w, h);
@@ -731,8 +756,9 @@ void GuiBackend::MainWindowShown(const char* caption, bool chained) {
     main_->color(FL_WHITE);
     main_->end();
     main_->resizable(main_);
-    // The backdrop is disabled while a page is open; it has no close box of
-    // its own to offer.
+    main_->xclass(dialog->windowClass.c_str());
+    // The backdrop is disabled while a page is open: its close box does
+    // nothing then.
     main_->callback([](Fl_Widget*, void*) {});
     Fl_RGB_Image* icon = LoadWindowIcon();
     if (icon != nullptr) {
@@ -740,39 +766,47 @@ void GuiBackend::MainWindowShown(const char* caption, bool chained) {
       delete icon;
     }
   }
-  chained_ = chained;
-  main_->copy_label(caption);
-  if (chained) {
+  mainDialog_ = dialog;
+  if (main_->label() == nullptr || dialog->caption != main_->label()) {
+    main_->copy_label(dialog->caption.c_str());
+  }
+  if (!dialog->visible) {
+    if (main_->shown()) main_->hide();
+    return;
+  }
+  if (main_->shown()) return;
+  // "/chained": minimized and kept above; the dialogs then stay above on
+  // their own rather than as the minimized window's transients.
+  chained_ = dialog->topmost && dialog->showState == WindowShowState::kMinimized;
+  if (dialog->showState == WindowShowState::kMinimized) {
     main_->iconize();
-    KeepWindowAbove(main_, true);
   } else {
     main_->show();
-    RequestMaximized(main_);
+    if (dialog->showState == WindowShowState::kMaximized) RequestMaximized(main_);
   }
+  if (dialog->topmost) KeepWindowAbove(main_, true);
   ApplyCursor(main_);
   Fl::flush();
 }
 
-void GuiBackend::MainWindowDestroyed() {
-  if (main_ == nullptr) return;
-  main_->hide();
-  delete main_;
-  main_ = nullptr;
-  Fl::flush();
-}
-
-void GuiBackend::RaiseActiveWindow() {
+void GuiBackend::RaiseActive() {
   DialogView* view = ViewOf(GetActiveWindow());
-  if (view == nullptr) {
-    for (const auto& [dialog, candidate] : views_) {
-      if (dialog->kind == WindowKind::kModeless && candidate->shown()) view = candidate;
-    }
-  }
-  if (main_ != nullptr) ActivateWindow(main_);
   if (view != nullptr && view->shown()) {
     ActivateWindow(view);
     FocusMappedWindow(view);
   }
+}
+
+void GuiBackend::WindowBroughtForward(DialogHandle window) {
+  if (window == mainDialog_ && main_ != nullptr) {
+    ActivateWindow(main_);  // restores it when minimized
+    RaiseActive();          // the page stays above its backdrop
+    return;
+  }
+  DialogView* view = ViewOf(window);
+  if (view == nullptr || !view->shown()) return;
+  ActivateWindow(view);
+  FocusMappedWindow(view);
 }
 
 // ---------------------------------------------------------------------------
@@ -905,8 +939,8 @@ bool GuiBackend::HandleKey(DialogView* view) {
   const bool alt = (state & FL_ALT) != 0;
   const bool command = (state & (FL_CTRL | FL_META)) != 0;
   const int focus = view->IndexOf(Fl::focus());
-  const ControlKind kind = focus >= 0 ? view->dialog()->controls[static_cast<size_t>(focus)].kind
-                                      : ControlKind::kText;
+  const ControlKind kind =
+      focus >= 0 ? view->dialog()->controls[static_cast<size_t>(focus)].kind : ControlKind::kText;
   const DialogWindow* dialog = view->dialog();
   switch (key) {
     case FL_Tab:
@@ -965,8 +999,8 @@ int GuiBackend::Dispatch(int event, Fl_Window* window) {
     if (candidate == window) view = candidate;
   }
   // A window that has just appeared gets the keyboard when it has the input.
-  if (event == FL_SHOW && view != nullptr && fl_xevent != nullptr &&
-      fl_xevent->type == MapNotify && view->dialog() == GetActiveWindow()) {
+  if (event == FL_SHOW && view != nullptr && fl_xevent != nullptr && fl_xevent->type == MapNotify &&
+      view->dialog() == GetActiveWindow()) {
     FocusMappedWindow(view);
   }
   // The person moved the focus (a click, Tab, a mnemonic): tell the runtime.
@@ -977,7 +1011,8 @@ int GuiBackend::Dispatch(int event, Fl_Window* window) {
     if (index >= 0 && HasInput(focused)) {
       focused->NoteFocus(index);
       if (index != focused->dialog()->focusIndex) {
-        Queue(UserAction{UserActionKind::kFocus, focused->dialog(),
+        Queue(UserAction{UserActionKind::kFocus,
+                         focused->dialog(),
                          focused->dialog()->controls[static_cast<size_t>(index)].id,
                          {}});
       }
@@ -1007,7 +1042,7 @@ int GuiBackend::Route(int event, Fl_Window* window) {
     switch (event) {
       case FL_PUSH:
         fl_beep();
-        RaiseActiveWindow();
+        RaiseActive();
         return 1;
       case FL_RELEASE:
       case FL_DRAG:
@@ -1040,5 +1075,9 @@ std::unique_ptr<DialogBackend> MakeGuiBackend() {
   Display* display = XOpenDisplay(nullptr);
   if (display == nullptr) return nullptr;
   fl_open_display(display);
+  // Requests about a window that went away in the meantime fail
+  // asynchronously; that is no reason to end the program, which is what
+  // Xlib's default handler does.
+  XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
   return std::make_unique<GuiBackend>();
 }

@@ -116,7 +116,8 @@ void GroupBox::draw() {
   fl_pop_clip();
 }
 
-EditBox::EditBox(int x, int y, int w, int h, bool scrolls) : Fl_Input(x, y, w, h), scrolls_(scrolls) {
+EditBox::EditBox(int x, int y, int w, int h, bool scrolls)
+    : Fl_Input(x, y, w, h), scrolls_(scrolls) {
   box(FL_DOWN_BOX);
   when(FL_WHEN_NEVER);
 }

@@ -51,8 +51,7 @@ const char* g_capturePath = nullptr;
 std::string Substituted(std::string text) {
   static const char* const kInserts[][2] = {{"%1", "Example Product"}, {"%2", "Example Company"}};
   for (const auto& insert : kInserts) {
-    for (size_t at = text.find(insert[0]); at != std::string::npos;
-         at = text.find(insert[0], at)) {
+    for (size_t at = text.find(insert[0]); at != std::string::npos; at = text.find(insert[0], at)) {
       text.replace(at, 2, insert[1]);
       at += std::strlen(insert[1]);
     }

@@ -63,12 +63,18 @@ WizardProcess::~WizardProcess() {
 bool WizardProcess::Start(const std::vector<std::string>& arguments) {
   std::vector<std::string> argv = {ProgramDirectory() + "/kerv32"};
   argv.insert(argv.end(), arguments.begin(), arguments.end());
-  std::vector<std::string> environment = ChildEnvironment({
+  std::vector<std::string> overrides = {
       "KERV_WINDIR=" + WindowsDirectory(),
       "XDG_RUNTIME_DIR=" + runtimeDirectory_,
       "KERV_UI_SCRIPT=" + ScriptPath(),
       "KERV_UI_TRANSCRIPT=" + dir_.File("transcript.txt"),
-  });
+  };
+  if (!display_.empty()) {
+    overrides[2] = "KERV_UI_SCRIPT=";
+    overrides.push_back("DISPLAY=" + display_);
+    overrides.insert(overrides.end(), extraEnvironment_.begin(), extraEnvironment_.end());
+  }
+  std::vector<std::string> environment = ChildEnvironment(overrides);
   std::vector<char*> argvPointers = Pointers(argv);
   std::vector<char*> environmentPointers = Pointers(environment);
   pid_t pid = -1;

@@ -34,6 +34,13 @@ class WizardProcess {
   // Writes the script, starts the program, waits. Returns the exit status.
   int Run(std::string_view script, const std::vector<std::string>& arguments = {});
 
+  // Runs with real windows on X display `display` (":N") instead of a
+  // script; `extra` adds variables ("KERV_UI_RECORD=...").
+  void UseDisplay(std::string display, std::vector<std::string> extra = {}) {
+    display_ = std::move(display);
+    extraEnvironment_ = std::move(extra);
+  }
+
   // Shares another copy's runtime directory, and so its single-instance lock.
   void UseRuntimeDirectory(std::string path) { runtimeDirectory_ = std::move(path); }
 
@@ -48,6 +55,8 @@ class WizardProcess {
  private:
   const TempDir& dir_;
   std::string runtimeDirectory_;
+  std::string display_;
+  std::vector<std::string> extraEnvironment_;
   int pid_ = -1;
 };
 

@@ -1,0 +1,146 @@
+// The desktop backend in this process, on an X server of the test's own,
+// with a person's keys sent by xdotool: typing rules of edit boxes, Tab
+// order, arrow keys in a radio group, mnemonics, Enter and Escape.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/dialog.h"
+#include "platform/dialog_backend.h"
+#include "platform/gui/gui_backend.h"
+#include "support/x_server.h"
+
+extern char** environ;
+
+namespace {
+
+constexpr ControlTemplate kControls[] = {
+    {-1, ControlKind::kText, kStyleNone, "&Number:", 7, 9, 40, 8},
+    {10, ControlKind::kEdit, kStyleTabStop | kStyleDigitsOnly, "", 50, 7, 60, 12},
+    {-1, ControlKind::kText, kStyleNone, "Na&me:", 7, 25, 40, 8},
+    {11, ControlKind::kEdit, kStyleTabStop, "", 50, 23, 30, 12},
+    {-1, ControlKind::kGroupBox, kStyleNone, "Colour", 120, 4, 70, 50},
+    {20, ControlKind::kRadioButton, kStyleGroup | kStyleTabStop, "&Red", 126, 14, 50, 10},
+    {21, ControlKind::kRadioButton, kStyleNone, "&Green", 126, 26, 50, 10},
+    {22, ControlKind::kRadioButton, kStyleNone, "&Blue", 126, 38, 50, 10},
+    {30, ControlKind::kCheckBox, kStyleGroup | kStyleTabStop, "&Subscribe", 7, 45, 80, 10},
+    {2, ControlKind::kPushButton, kStyleTabStop, "Cancel", 80, 62, 50, 14},
+    {1, ControlKind::kDefaultButton, kStyleTabStop, "OK", 140, 62, 50, 14},
+};
+constexpr DialogTemplate kDialog = {900,
+                                    "Keyboard Check",
+                                    200,
+                                    82,
+                                    kDialogSystemMenu | kDialogCentered,
+                                    "MS Sans Serif",
+                                    8,
+                                    kControls,
+                                    std::size(kControls)};
+
+struct Outcome {
+  std::string number;
+  std::string name;
+  bool red = false;
+  bool green = false;
+  bool subscribed = false;
+};
+
+Outcome* g_outcome = nullptr;
+
+// Keeps what the dialog shows when OK or Cancel ends it.
+bool OutcomeProc(DialogHandle dialog, const DialogMessage& message) {
+  if (message.kind == kDialogInit) {
+    CheckRadioButton(dialog, 20, 22, 20);
+    SetTextLimit(dialog, 11, 5);
+    return true;
+  }
+  if (message.kind != kDialogCommand || message.notification != kNotifyClicked) return false;
+  if (message.controlId != kIdOk && message.controlId != kIdCancel) return false;
+  char text[64];
+  GetItemText(dialog, 10, text, sizeof text);
+  g_outcome->number = text;
+  GetItemText(dialog, 11, text, sizeof text);
+  g_outcome->name = text;
+  g_outcome->red = IsItemChecked(dialog, 20);
+  g_outcome->green = IsItemChecked(dialog, 21);
+  g_outcome->subscribed = IsItemChecked(dialog, 30);
+  EndDialog(dialog, message.controlId);
+  return true;
+}
+
+class GuiBackendTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(x_.running()) << "Xvfb did not start";
+    setenv("DISPLAY", x_.display().c_str(), 1);
+    backend_ = MakeGuiBackend();
+    ASSERT_NE(backend_, nullptr);
+    SetDialogBackend(backend_.get());
+  }
+
+  void TearDown() override {
+    SetDialogBackend(nullptr);
+    backend_.reset();
+    if (driver_ > 0) {
+      kill(driver_, SIGKILL);
+      waitpid(driver_, nullptr, 0);
+    }
+  }
+
+  // Starts a person's keys in the background: once the dialog has the
+  // keyboard, each of `commands` is one xdotool command line.
+  void Drive(const std::vector<std::string>& commands) {
+    std::string script =
+        "id=$(xdotool search --sync --onlyvisible --name '^Keyboard Check$' | head -n1)\n"
+        "for i in $(seq 1 250); do [ \"$(xdotool getwindowfocus)\" = \"$id\" ] && break; "
+        "sleep 0.02; done\n";
+    for (const std::string& command : commands) script += "xdotool " + command + "\n";
+    std::vector<std::string> argv = {"sh", "-c", script};
+    std::vector<char*> pointers;
+    for (std::string& arg : argv) pointers.push_back(arg.data());
+    pointers.push_back(nullptr);
+    ASSERT_EQ(posix_spawnp(&driver_, "sh", nullptr, nullptr, pointers.data(), environ), 0);
+  }
+
+  XServer x_;
+  std::unique_ptr<DialogBackend> backend_;
+  pid_t driver_ = -1;
+};
+
+TEST_F(GuiBackendTest, KeysFollowTheDialogRules) {
+  Outcome outcome;
+  g_outcome = &outcome;
+  // The number box takes only digits; Tab moves on to the name box, whose
+  // limit cuts the typing; Tab again lands on the checked radio button,
+  // Down chooses the next one; Alt+S checks the box; Enter presses OK, the
+  // default button, as the focus is on no push button.
+  ASSERT_NO_FATAL_FAILURE(Drive({"type 12ab34", "key Tab", "type Annabel", "key Tab", "key Down",
+                                 "key alt+s", "key Return"}));
+  EXPECT_EQ(DialogBoxIndirectParam(&kDialog, nullptr, OutcomeProc, nullptr), 1);
+  g_outcome = nullptr;
+  EXPECT_EQ(outcome.number, "1234");
+  EXPECT_EQ(outcome.name, "Annab");
+  EXPECT_FALSE(outcome.red);
+  EXPECT_TRUE(outcome.green);
+  EXPECT_TRUE(outcome.subscribed);
+}
+
+TEST_F(GuiBackendTest, MnemonicOfALabelFocusesItsBoxAndEscapeCancels) {
+  Outcome outcome;
+  g_outcome = &outcome;
+  // Alt+M goes to the box after "Na&me:"; Shift+Tab goes back to the number
+  // box; Escape is Cancel (command 2).
+  ASSERT_NO_FATAL_FAILURE(Drive({"key alt+m", "type Bo", "key shift+Tab", "type 7", "key Escape"}));
+  EXPECT_EQ(DialogBoxIndirectParam(&kDialog, nullptr, OutcomeProc, nullptr), 2);
+  g_outcome = nullptr;
+  EXPECT_EQ(outcome.name, "Bo");
+  EXPECT_EQ(outcome.number, "7");
+  EXPECT_TRUE(outcome.red);
+}
+
+}  // namespace
