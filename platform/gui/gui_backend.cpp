@@ -184,7 +184,7 @@ class GuiBackend final : public DialogBackend {
   std::map<const DialogWindow*, DialogView*> views_;
   // The program's main window, the white backdrop the pages belong to.
   const DialogWindow* mainDialog_ = nullptr;
-  Fl_Double_Window* main_ = nullptr;
+  Fl_Window* main_ = nullptr;
   bool chained_ = false;
   bool waitCursor_ = false;
   const DialogWindow* raisedActive_ = nullptr;
@@ -471,8 +471,9 @@ GuiBackend::GuiBackend() {
   // The pages were laid out for a narrow sans-serif face; Arial's metrics
   // (Liberation Sans, Arimo) come closest, any sans-serif face will do.
   Fl::set_font(FL_HELVETICA, " Tahoma,Arial,Liberation Sans,Arimo,sans");
-  Fl::option(Fl::OPTION_ARROW_FOCUS, false);
-  Fl::visible_focus(1);
+  // FLTK's defaults already keep arrow keys inside a text box and show the
+  // focus; asking for them through Fl::option would read (and create) the
+  // user's FLTK preference file on every start.
   metrics_ = MeasureDialogFont();
   FL_NORMAL_SIZE = metrics_.pixelSize;
   Fl::event_dispatch(DispatchEvent);
@@ -751,7 +752,8 @@ void GuiBackend::SyncMainWindow(const DialogWindow* dialog) {
   if (main_ == nullptr) {
     int x = 0, y = 0, w = 0, h = 0;
     Fl::screen_work_area(x, y, w, h);
-    main_ = new Fl_Double_Window(x, y, w, h);
+    // One flat colour needs no back buffer the size of the screen.
+    main_ = new Fl_Window(x, y, w, h);
     main_->box(FL_FLAT_BOX);
     main_->color(FL_WHITE);
     main_->end();
