@@ -3,6 +3,7 @@
 #            then repeats the tests under AddressSanitizer + UBSan and runs
 #            each fuzz target briefly
 # make bench builds and runs the benchmarks
+# make screenshots captures every dialog at two font sizes into screenshots/
 
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
@@ -12,7 +13,7 @@ JOBS       ?= $(shell nproc)
 FUZZ_SECONDS ?= 10
 CMAKE_FLAGS ?=
 
-.PHONY: all deps build test test-plain test-asan fuzz run bench format clean
+.PHONY: all deps build test test-plain test-asan fuzz run bench screenshots format clean
 
 all: build
 
@@ -41,6 +42,9 @@ test: test-plain test-asan fuzz
 
 run: build
 	./scripts/run-demo.sh $(BUILD)
+
+screenshots: build
+	./scripts/screenshots.sh $(BUILD) screenshots
 
 bench: deps
 	cmake -S . -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DKERV_BENCH=ON -DKERV_TESTS=OFF $(CMAKE_FLAGS)

@@ -5,9 +5,10 @@
 # there beside its configuration, and KERV_WINDIR points its records at
 # <build>/demo/windir, never at your own data directory.
 #
-# The wizard runs headless here: a demo script plays a person's part and the
-# transcript of what the wizard showed is printed. Set KERV_UI_SCRIPT to a
-# script of your own to play another path (docs/scripting.md).
+# With a display (DISPLAY set) the wizard opens in a window. Without one it
+# runs headless: a demo script plays a person's part and the transcript of
+# what the wizard showed is printed. Set KERV_UI_SCRIPT to a script of your
+# own to play another path (docs/scripting.md).
 set -eu
 build="$1"
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -16,6 +17,21 @@ mkdir -p "$demo/program" "$demo/windir" "$demo/run"
 chmod 700 "$demo/run"
 cp "$build/app/kerv32" "$demo/program/kerv32"
 cp "$root/demo/kerv32.ini" "$demo/program/kerv32.ini"
+
+# With a display and no script of your own, the wizard opens its windows.
+if [ -n "${DISPLAY:-}" ] && [ -z "${KERV_UI_SCRIPT:-}" ]; then
+  echo "== kerv32 on demo/kerv32.ini, in a window on $DISPLAY"
+  status=0
+  KERV_WINDIR="$demo/windir" XDG_RUNTIME_DIR="$demo/run" "$demo/program/kerv32" || status=$?
+  echo "== exit status $status; records kept under $demo/windir:"
+  find "$demo/windir" -name KERV.INI | sort
+  exit "$status"
+fi
+if [ -z "${KERV_UI_SCRIPT:-}" ]; then
+  echo "No display (DISPLAY is not set), so the wizard cannot open its windows here."
+  echo "Run 'make run' in a desktop session (DISPLAY set) to use it in a window."
+  echo "Meanwhile it runs headless, with a demo script playing the person's part."
+fi
 
 script="${KERV_UI_SCRIPT:-}"
 if [ -z "$script" ]; then
