@@ -1083,3 +1083,12 @@ std::unique_ptr<DialogBackend> MakeGuiBackend() {
   XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
   return std::make_unique<GuiBackend>();
 }
+
+#if defined(__SANITIZE_ADDRESS__)
+// Leak checking in sanitizer builds: fontconfig keeps the patterns of the
+// fonts FLTK opened (FLTK caches them for the life of the process) and never
+// frees them; that is neither the program's memory nor a leak that grows.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig.so\n";
+}
+#endif

@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <string>
@@ -75,17 +76,35 @@ bool OutcomeProc(DialogHandle dialog, const DialogMessage& message) {
 
 class GuiBackendTest : public ::testing::Test {
  protected:
+  // One X server and one backend for the whole suite: FLTK keeps its
+  // display connection for the life of the process.
+  static void SetUpTestSuite() {
+    x_ = new XServer;
+    if (!x_->running()) return;
+    setenv("DISPLAY", x_->display().c_str(), 1);
+    backend_ = MakeGuiBackend().release();
+  }
+
+  static void TearDownTestSuite() {
+    delete backend_;
+    backend_ = nullptr;
+    delete x_;
+    x_ = nullptr;
+  }
+
   void SetUp() override {
-    ASSERT_TRUE(x_.running()) << "Xvfb did not start";
-    setenv("DISPLAY", x_.display().c_str(), 1);
-    backend_ = MakeGuiBackend();
+    ASSERT_TRUE(x_->running()) << "Xvfb did not start";
     ASSERT_NE(backend_, nullptr);
-    SetDialogBackend(backend_.get());
+    SetDialogBackend(backend_);
   }
 
   void TearDown() override {
     SetDialogBackend(nullptr);
-    backend_.reset();
+    // The driver ends on its own once its keys are sent.
+    for (int waited = 0; driver_ > 0 && waited < 5000; waited += 10) {
+      if (waitpid(driver_, nullptr, WNOHANG) == driver_) driver_ = -1;
+      if (driver_ > 0) usleep(10 * 1000);
+    }
     if (driver_ > 0) {
       kill(driver_, SIGKILL);
       waitpid(driver_, nullptr, 0);
@@ -107,10 +126,13 @@ class GuiBackendTest : public ::testing::Test {
     ASSERT_EQ(posix_spawnp(&driver_, "sh", nullptr, nullptr, pointers.data(), environ), 0);
   }
 
-  XServer x_;
-  std::unique_ptr<DialogBackend> backend_;
+  static XServer* x_;
+  static DialogBackend* backend_;
   pid_t driver_ = -1;
 };
+
+XServer* GuiBackendTest::x_ = nullptr;
+DialogBackend* GuiBackendTest::backend_ = nullptr;
 
 TEST_F(GuiBackendTest, KeysFollowTheDialogRules) {
   Outcome outcome;
