@@ -125,3 +125,7 @@ std::vector<DialogHandle> GetAllWindows();
 // Short lower-case names used by backends and transcripts ("edit",
 // "default-button", ...).
 const char* ControlKindName(ControlKind kind);
+
+// Whether the control can have the keyboard focus: an enabled, visible edit
+// box, drop-down list, push button, check box or radio button.
+bool ControlTakesFocus(const ControlState& control);

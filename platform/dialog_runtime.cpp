@@ -59,17 +59,7 @@ bool IsButton(ControlKind kind) {
 }
 
 bool TakesFocus(const ControlState& control) {
-  switch (control.kind) {
-    case ControlKind::kEdit:
-    case ControlKind::kDropDownList:
-    case ControlKind::kPushButton:
-    case ControlKind::kDefaultButton:
-    case ControlKind::kCheckBox:
-    case ControlKind::kRadioButton:
-      return control.enabled && control.visible;
-    default:
-      return false;
-  }
+  return ControlTakesFocus(control);
 }
 
 void NotifyChanged(DialogWindow* dialog) {
@@ -419,6 +409,20 @@ std::vector<DialogHandle> GetAllWindows() {
     if (!window->destroyPending) windows.push_back(window.get());
   }
   return windows;
+}
+
+bool ControlTakesFocus(const ControlState& control) {
+  switch (control.kind) {
+    case ControlKind::kEdit:
+    case ControlKind::kDropDownList:
+    case ControlKind::kPushButton:
+    case ControlKind::kDefaultButton:
+    case ControlKind::kCheckBox:
+    case ControlKind::kRadioButton:
+      return control.enabled && control.visible;
+    default:
+      return false;
+  }
 }
 
 const char* ControlKindName(ControlKind kind) {

@@ -46,6 +46,7 @@ class RecordingBackend final : public DialogBackend {
   }
   void WindowDestroyed(DialogHandle dialog) override {
     if (dialog == expected_) expected_ = nullptr;
+    if (dialog == focusTarget_) focusTarget_ = nullptr;
     inner_->WindowDestroyed(dialog);
   }
   void WaitCursorChanged(bool wait) override { inner_->WaitCursorChanged(wait); }
@@ -85,7 +86,18 @@ class RecordingBackend final : public DialogBackend {
       return;
     }
     FlushPendingType();
-    const std::string line = ActionLine(action);
+    if (action.kind == UserActionKind::kFocus) {
+      // Only Enter depends on where the focus is: kept until then.
+      focusTarget_ = target;
+      focusLine_ = ActionLine(action);
+      return;
+    }
+    std::string line = ActionLine(action);
+    if (action.kind == UserActionKind::kKeyEnter && target == focusTarget_ && !focusLine_.empty()) {
+      line = focusLine_ + "\n" + line;
+    }
+    focusLine_.clear();
+    focusTarget_ = nullptr;
     if (target == nullptr || target != active) {
       const int id = target != nullptr ? target->templateId : 0;
       std::fprintf(out_, "# on modeless window %d: %s\n", id, line.c_str());
@@ -124,6 +136,8 @@ class RecordingBackend final : public DialogBackend {
   bool ownsOut_;
   DialogHandle expected_ = nullptr;
   DialogHandle pendingTarget_ = nullptr;
+  DialogHandle focusTarget_ = nullptr;
+  std::string focusLine_;
   UserAction pendingType_;
   std::string pendingLine_;
 };

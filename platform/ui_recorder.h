@@ -9,7 +9,8 @@
 // Wraps `inner`: every action it delivers is written to `out` in the script
 // language, each preceded by an "expect" line whenever another window has
 // the input. Keystrokes into one edit box become a single "type" line with
-// the final text. Actions on modeless windows are written as comments, since
+// the final text; a focus change is written only before Enter, the one
+// action that depends on it. Actions on modeless windows are written as comments, since
 // a script acts only on the window that has the input. `out` is closed by
 // the backend when `ownsOut`.
 std::unique_ptr<DialogBackend> MakeRecordingBackend(std::unique_ptr<DialogBackend> inner,

@@ -35,6 +35,7 @@ class GuiBackend;
 GuiBackend* g_gui = nullptr;
 
 constexpr double kMouseMoveInterval = 0.1;  // seconds between two mouse-move actions
+constexpr double kTypeAheadInterval = 1.0;  // seconds within which letters spell one prefix
 
 // Check boxes and radio buttons whose label mnemonics FLTK must not act on.
 template <class Button>
@@ -43,20 +44,6 @@ class ChoiceButton : public Button {
   ChoiceButton(int x, int y, int w, int h) : Button(x, y, w, h) { Button::type(FL_TOGGLE_BUTTON); }
   int handle(int event) override { return event == FL_SHORTCUT ? 0 : Button::handle(event); }
 };
-
-bool TakesFocus(const ControlState& control) {
-  switch (control.kind) {
-    case ControlKind::kEdit:
-    case ControlKind::kDropDownList:
-    case ControlKind::kPushButton:
-    case ControlKind::kDefaultButton:
-    case ControlKind::kCheckBox:
-    case ControlKind::kRadioButton:
-      return control.enabled && control.visible;
-    default:
-      return false;
-  }
-}
 
 bool IsPushButton(ControlKind kind) {
   return kind == ControlKind::kPushButton || kind == ControlKind::kDefaultButton;
@@ -189,6 +176,10 @@ class GuiBackend final : public DialogBackend {
   bool waitCursor_ = false;
   const DialogWindow* raisedActive_ = nullptr;
   double lastMouseMove_ = 0;
+  // Type-ahead in a drop-down list.
+  std::string typeAhead_;
+  const ControlState* typeAheadList_ = nullptr;
+  double lastLetterTime_ = 0;
   int activationDescriptor_ = -1;
 };
 
@@ -832,7 +823,7 @@ int GuiBackend::CheckedRadioOfGroup(const DialogWindow* dialog, int index) const
   for (size_t i = first; i < controls.size(); ++i) {
     if (i > first && (controls[i].style & kStyleGroup) != 0) break;
     if (controls[i].kind == ControlKind::kRadioButton && controls[i].checked &&
-        TakesFocus(controls[i])) {
+        ControlTakesFocus(controls[i])) {
       return static_cast<int>(i);
     }
   }
@@ -848,7 +839,7 @@ void GuiBackend::MoveTab(DialogView* view, int from, int direction) {
   for (int step = 1; step <= count; ++step) {
     const int index = ((start + direction * step) % count + count) % count;
     const ControlState& control = controls[static_cast<size_t>(index)];
-    if (!TakesFocus(control) || (control.style & kStyleTabStop) == 0) continue;
+    if (!ControlTakesFocus(control) || (control.style & kStyleTabStop) == 0) continue;
     // Within a radio group the checked button is where Tab lands.
     const int target = CheckedRadioOfGroup(view->dialog(), index);
     if (target == from) return;
@@ -870,7 +861,7 @@ void GuiBackend::MoveInGroup(DialogView* view, int from, int direction) {
     const ControlState& control = controls[index];
     const bool choice =
         control.kind == ControlKind::kRadioButton || control.kind == ControlKind::kCheckBox;
-    if (!choice || !TakesFocus(control)) continue;
+    if (!choice || !ControlTakesFocus(control)) continue;
     FocusControl(view, static_cast<int>(index));
     // Moving onto a radio button chooses it, as clicking would.
     if (control.kind == ControlKind::kRadioButton && !control.checked) {
@@ -894,17 +885,34 @@ void GuiBackend::StepList(DialogView* view, int index, int step) {
 
 void GuiBackend::SelectByLetter(DialogView* view, int index, char letter) {
   const ControlState& list = view->dialog()->controls[static_cast<size_t>(index)];
+  // Letters typed in quick succession spell the start of an item ("can"
+  // finds CANADA); one letter again and again steps through the items that
+  // begin with it.
+  const double now = Now();
+  if (now - lastLetterTime_ > kTypeAheadInterval || typeAheadList_ != &list) typeAhead_.clear();
+  lastLetterTime_ = now;
+  typeAheadList_ = &list;
+  const bool repeated = typeAhead_.size() == 1 && typeAhead_[0] == letter;
+  if (!repeated) typeAhead_ += letter;
   const int count = static_cast<int>(list.items.size());
-  for (int step = 1; step <= count; ++step) {
-    const int candidate = ((list.selection < 0 ? -1 : list.selection) + step) % count;
+  const int current = list.selection < 0 ? -1 : list.selection;
+  // A longer prefix may still fit the item already chosen.
+  const int first = typeAhead_.size() > 1 && current >= 0 ? 0 : 1;
+  for (int step = first; step <= count; ++step) {
+    const int candidate = (current + step + count) % count;
     const std::string& item = list.items[static_cast<size_t>(candidate)];
-    if (!item.empty() && LowerAscii(item[0]) == letter) {
-      if (candidate != list.selection) {
-        Queue(UserAction{UserActionKind::kSelect, view->dialog(), list.id, item});
-      }
-      return;
+    if (item.size() < typeAhead_.size()) continue;
+    bool matches = true;
+    for (size_t i = 0; i < typeAhead_.size() && matches; ++i) {
+      matches = LowerAscii(item[i]) == typeAhead_[i];
     }
+    if (!matches) continue;
+    if (candidate != list.selection) {
+      Queue(UserAction{UserActionKind::kSelect, view->dialog(), list.id, item});
+    }
+    return;
   }
+  fl_beep();
 }
 
 bool GuiBackend::UseMnemonic(DialogView* view, int from, char letter) {
@@ -924,7 +932,7 @@ bool GuiBackend::UseMnemonic(DialogView* view, int from, char letter) {
     } else {
       // A label: the control after it takes the focus.
       for (int next = index + 1; next < count; ++next) {
-        if (TakesFocus(controls[static_cast<size_t>(next)])) {
+        if (ControlTakesFocus(controls[static_cast<size_t>(next)])) {
           FocusControl(view, CheckedRadioOfGroup(view->dialog(), next));
           break;
         }

@@ -7,7 +7,6 @@
 
 #include <string>
 
-#include "platform/profile.h"
 #include "support/temp_dir.h"
 #include "support/wizard_run.h"
 #include "support/x_server.h"
@@ -16,13 +15,8 @@ namespace {
 
 constexpr char kProduct[] = "LantGame/HarbGame/StarHarb";
 constexpr char kClient[] = "Kerv Client Program Info";
+constexpr char kUser[] = "Basic User Info (Kerv)";
 constexpr char kWelcome[] = "^Registration for Starfall Harbor$";
-
-std::string Read(const std::string& path, const char* section, const char* key) {
-  char value[128] = {};
-  ReadProfileString(section, key, "<absent>", value, sizeof value, path.c_str());
-  return value;
-}
 
 class WizardGuiTest : public ::testing::Test {
  protected:
@@ -33,21 +27,36 @@ class WizardGuiTest : public ::testing::Test {
   bool WaitForFocus(const std::string& id) const {
     for (int waited = 0; waited < 5000; waited += 20) {
       if (x_.Xdotool({"getwindowfocus"}) == id) return true;
-      timespec pause{0, 20 * 1000000L};
-      nanosleep(&pause, nullptr);
+      Pause();
     }
     return false;
   }
 
-  // Waits for the page whose caption matches `title` to take the keyboard,
-  // then presses `keys` there.
-  void PressOn(const char* title, const char* keys) const {
-    const std::string id = x_.WaitForWindow(title);
-    ASSERT_FALSE(id.empty()) << "no window " << title;
-    ASSERT_TRUE(WaitForFocus(id)) << title << " did not get the keyboard";
+  // Waits for the page whose caption matches `title` (and that is not
+  // window `previous`, a page with the same caption that is going away) to
+  // take the keyboard, then presses `keys` there. Returns the page's id.
+  std::string PressOn(const char* title, const char* keys, const std::string& previous = "") const {
+    std::string id;
+    for (int waited = 0; waited < 10000 && (id.empty() || id == previous); waited += 20) {
+      id = x_.WaitForWindow(title);
+      if (id == previous) Pause();
+    }
+    EXPECT_FALSE(id.empty() || id == previous) << "no window " << title;
+    if (id.empty() || id == previous) return {};
+    Press(id, keys);
+    return HasFatalFailure() ? std::string() : id;
+  }
+
+  void Press(const std::string& id, const char* keys) const {
+    ASSERT_TRUE(WaitForFocus(id)) << id << " did not get the keyboard";
     int status = -1;
     x_.Xdotool({"key", keys}, &status);
     ASSERT_EQ(status, 0);
+  }
+
+  static void Pause() {
+    timespec pause{0, 20 * 1000000L};
+    nanosleep(&pause, nullptr);
   }
 
   XServer x_;
@@ -59,12 +68,13 @@ TEST_F(WizardGuiTest, WelcomeMailAndOkSaveTheMailChoiceAndTheRecordingReplays) {
   const std::string recording = dir_.File("recorded.txt");
   wizard.UseDisplay(x_.display(), {"KERV_UI_RECORD=" + recording});
   ASSERT_TRUE(wizard.Start());
-  ASSERT_NO_FATAL_FAILURE(PressOn(kWelcome, "alt+m"));              // "Register By &Mail"
-  ASSERT_NO_FATAL_FAILURE(PressOn("^Register By Mail$", "alt+o"));  // "&OK"
+  ASSERT_FALSE(PressOn(kWelcome, "alt+m").empty());              // "Register By &Mail"
+  ASSERT_FALSE(PressOn("^Register By Mail$", "alt+o").empty());  // "&OK"
   ASSERT_EQ(wizard.Wait(), 0);
   const std::string file = wizard.DataFile(kProduct);
-  EXPECT_EQ(Read(file, kClient, "program exit code"), "IDC_BYMAIL ;mail registration selected");
-  EXPECT_EQ(Read(file, kClient, "launch count"), "1");
+  EXPECT_EQ(ReadRecord(file, kClient, "program exit code"),
+            "IDC_BYMAIL ;mail registration selected");
+  EXPECT_EQ(ReadRecord(file, kClient, "launch count"), "1");
 
   // The recording is a script: played headless, it takes the same path.
   const std::string script = TempDir::ReadFile(recording);
@@ -73,7 +83,7 @@ TEST_F(WizardGuiTest, WelcomeMailAndOkSaveTheMailChoiceAndTheRecordingReplays) {
   TempDir replayDir;
   WizardProcess replay(replayDir, TestConfiguration());
   ASSERT_EQ(replay.Run(script), 0) << replay.Transcript();
-  EXPECT_EQ(Read(replay.DataFile(kProduct), kClient, "program exit code"),
+  EXPECT_EQ(ReadRecord(replay.DataFile(kProduct), kClient, "program exit code"),
             "IDC_BYMAIL ;mail registration selected");
   EXPECT_EQ(replay.Transcript().find("unused"), std::string::npos) << replay.Transcript();
 }
@@ -82,12 +92,12 @@ TEST_F(WizardGuiTest, CancelOnTheWelcomePageLeadsToTheLaterPage) {
   WizardProcess wizard(dir_, TestConfiguration());
   wizard.UseDisplay(x_.display());
   ASSERT_TRUE(wizard.Start());
-  ASSERT_NO_FATAL_FAILURE(PressOn(kWelcome, "alt+a"));                       // "C&ancel"
-  ASSERT_NO_FATAL_FAILURE(PressOn("^Register At a Later Time$", "Return"));  // the default "&OK"
+  ASSERT_FALSE(PressOn(kWelcome, "alt+a").empty());                       // "C&ancel"
+  ASSERT_FALSE(PressOn("^Register At a Later Time$", "Return").empty());  // the default "&OK"
   ASSERT_EQ(wizard.Wait(), 0);
   const std::string file = wizard.DataFile(kProduct);
-  EXPECT_EQ(Read(file, kClient, "program exit code"), "IDCANCEL ;unsuccessful registration");
-  EXPECT_EQ(Read(file, kClient, "register count"), "0");
+  EXPECT_EQ(ReadRecord(file, kClient, "program exit code"), "IDCANCEL ;unsuccessful registration");
+  EXPECT_EQ(ReadRecord(file, kClient, "register count"), "0");
 }
 
 TEST_F(WizardGuiTest, ASecondCopyBringsTheFirstOnesPageForward) {
@@ -111,9 +121,41 @@ TEST_F(WizardGuiTest, ASecondCopyBringsTheFirstOnesPageForward) {
   EXPECT_EQ(second.Wait(), 0);
   EXPECT_TRUE(WaitForFocus(welcome)) << "the welcome page did not come forward";
 
-  ASSERT_NO_FATAL_FAILURE(PressOn(kWelcome, "Escape"));
-  ASSERT_NO_FATAL_FAILURE(PressOn("^Register At a Later Time$", "Return"));
+  ASSERT_FALSE(PressOn(kWelcome, "Escape").empty());
+  ASSERT_FALSE(PressOn("^Register At a Later Time$", "Return").empty());
   EXPECT_EQ(first.Wait(), 0);
+}
+
+TEST_F(WizardGuiTest, TheUserInformationPageTakesANameAndACountryFromTheKeyboard) {
+  WizardProcess wizard(dir_, TestConfiguration("0"));
+  wizard.UseDisplay(x_.display());
+  ASSERT_TRUE(wizard.Start());
+  const std::string welcome = PressOn(kWelcome, "alt+r");  // "&Register Electronically"
+  ASSERT_FALSE(welcome.empty());
+  // The first name box has the focus; "&Last Name:" and "Countr&y:" lead to
+  // their boxes; typing "can" in the list finds CANADA; Enter is "&Next >>".
+  const std::string page = PressOn(kWelcome, "Home", welcome);
+  ASSERT_FALSE(page.empty());
+  for (const std::vector<std::string>& keys :
+       std::vector<std::vector<std::string>>{{"type", "Ada"},
+                                             {"key", "alt+l"},
+                                             {"type", "Lovelace"},
+                                             {"key", "alt+y"},
+                                             {"type", "can"},
+                                             {"key", "Return"}}) {
+    int status = -1;
+    x_.Xdotool(keys, &status);
+    ASSERT_EQ(status, 0);
+  }
+  // The address is still missing: the short address page asks for it, and
+  // Escape there gives up.
+  ASSERT_FALSE(PressOn(kWelcome, "Escape", page).empty());
+  ASSERT_FALSE(PressOn("^Register At a Later Time$", "Return").empty());
+  ASSERT_EQ(wizard.Wait(), 0);
+  const std::string file = wizard.DataFile(kProduct);
+  EXPECT_EQ(ReadRecord(file, kUser, "firstname"), "Ada");
+  EXPECT_EQ(ReadRecord(file, kUser, "lastname"), "Lovelace");
+  EXPECT_EQ(ReadRecord(file, kUser, "Country"), "CAN");
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "wizard_run.h"
 
+#include "platform/profile.h"
+
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -109,6 +111,12 @@ std::string WizardProcess::DataFile(std::string_view levels) const {
   std::string path = WindowsDirectory() + "/QXSTORE/SCOPEUSR/SOFTWARE/";
   if (!levels.empty()) path += std::string(levels) + "/";
   return path + "KERV.INI";
+}
+
+std::string ReadRecord(const std::string& path, const char* section, const char* key) {
+  char value[256] = {};
+  ReadProfileString(section, key, "<absent>", value, sizeof value, path.c_str());
+  return value;
 }
 
 std::string TestConfiguration(std::string_view insistOnEmail) {

@@ -60,5 +60,8 @@ class WizardProcess {
   int pid_ = -1;
 };
 
+// The value of `key` in `section` of a data file, "<absent>" when missing.
+std::string ReadRecord(const std::string& path, const char* section, const char* key);
+
 // A test's kerv32.ini with the product names and identity the app tests use.
 std::string TestConfiguration(std::string_view insistOnEmail = "1");
