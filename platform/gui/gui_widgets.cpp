@@ -207,7 +207,7 @@ void MessageIcon::draw() {
 }
 
 PictureBox::PictureBox(int x, int y, int w, int h, Fl_Image* picture, bool border)
-    : Fl_Box(x, y, w, h), picture_(picture), border_(border) {
+    : Fl_Box(x, y, w, h), picture_(picture) {
   box(border ? FL_THIN_DOWN_FRAME : FL_NO_BOX);
 }
 

@@ -98,5 +98,4 @@ class PictureBox : public Fl_Box {
  private:
   Fl_Image* picture_;
   Fl_Image* scaled_ = nullptr;
-  bool border_;
 };
