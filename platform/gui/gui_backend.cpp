@@ -1008,9 +1008,13 @@ int GuiBackend::Dispatch(int event, Fl_Window* window) {
   for (const auto& [dialog, candidate] : views_) {
     if (candidate == window) view = candidate;
   }
-  // A window that has just appeared gets the keyboard when it has the input.
+  // A window that has just appeared gets the keyboard when it has the input
+  // (a status window does when no page is open).
+
+  const DialogWindow* active = GetActiveWindow();
   if (event == FL_SHOW && view != nullptr && fl_xevent != nullptr && fl_xevent->type == MapNotify &&
-      view->dialog() == GetActiveWindow()) {
+      (view->dialog() == active ||
+       (active == nullptr && view->dialog()->kind == WindowKind::kModeless))) {
     FocusMappedWindow(view);
   }
   // The person moved the focus (a click, Tab, a mnemonic): tell the runtime.

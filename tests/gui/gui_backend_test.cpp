@@ -111,11 +111,12 @@ class GuiBackendTest : public ::testing::Test {
     }
   }
 
-  // Starts a person's keys in the background: once the dialog has the
-  // keyboard, each of `commands` is one xdotool command line.
-  void Drive(const std::vector<std::string>& commands) {
+  // Starts a person's keys in the background: once the window `title` has
+  // the keyboard, each of `commands` is one xdotool command line.
+  void Drive(const std::vector<std::string>& commands, const char* title = "Keyboard Check") {
     std::string script =
-        "id=$(xdotool search --sync --onlyvisible --name '^Keyboard Check$' | head -n1)\n"
+        "id=$(xdotool search --sync --onlyvisible --name '^" + std::string(title) +
+        "$' | head -n1)\n"
         "for i in $(seq 1 250); do [ \"$(xdotool getwindowfocus)\" = \"$id\" ] && break; "
         "sleep 0.02; done\n";
     for (const std::string& command : commands) script += "xdotool " + command + "\n";
@@ -163,6 +164,58 @@ TEST_F(GuiBackendTest, MnemonicOfALabelFocusesItsBoxAndEscapeCancels) {
   EXPECT_EQ(outcome.name, "Bo");
   EXPECT_EQ(outcome.number, "7");
   EXPECT_TRUE(outcome.red);
+}
+
+constexpr ControlTemplate kStatusControls[] = {
+    {-1, ControlKind::kText, kStyleNone, "Status:", 7, 7, 30, 8},
+    {401, ControlKind::kText, kStyleNone, "", 40, 7, 120, 8},
+    {2, ControlKind::kPushButton, kStyleTabStop, "&Cancel", 60, 22, 50, 14},
+};
+constexpr DialogTemplate kStatus = {901,
+                                    "Status Check",
+                                    170,
+                                    42,
+                                    kDialogCentered | kDialogVisible,
+                                    "MS Sans Serif",
+                                    8,
+                                    kStatusControls,
+                                    std::size(kStatusControls)};
+
+bool g_cancelRequested = false;
+
+bool StatusProc(DialogHandle dialog, const DialogMessage& message) {
+  if (message.kind == kDialogInit) {
+    SetItemFocus(dialog, 2);
+    return false;
+  }
+  if (message.kind == kDialogCommand && message.controlId == 2) {
+    g_cancelRequested = true;
+    EnableItem(dialog, 2, false);
+    return true;
+  }
+  return false;
+}
+
+// Long work with a status window, as a transmission does: the window shows
+// at once and takes its Cancel through the event pump while the wait cursor
+// shows.
+TEST_F(GuiBackendTest, AStatusWindowTakesItsCancelWhileWorkRuns) {
+  g_cancelRequested = false;
+  ASSERT_NO_FATAL_FAILURE(Drive({"key Return"}, "Status Check"));
+  DialogHandle status = CreateDialogIndirectParam(&kStatus, nullptr, StatusProc, nullptr);
+  ASSERT_NE(status, nullptr);
+  EXPECT_TRUE(IsDialogVisible(status));
+  const bool wasWaiting = SetWaitCursor(true);
+  int step = 0;
+  for (; step < 1000 && !g_cancelRequested; ++step) {
+    SetItemText(status, 401, ("step " + std::to_string(step)).c_str());
+    PumpEvents();
+    usleep(10 * 1000);
+  }
+  SetWaitCursor(wasWaiting);
+  EXPECT_TRUE(g_cancelRequested) << "no Cancel within " << step << " steps";
+  EXPECT_FALSE(IsItemEnabled(status, 2));
+  EXPECT_TRUE(DestroyDialog(status));
 }
 
 }  // namespace
