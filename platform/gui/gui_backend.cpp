@@ -1010,7 +1010,6 @@ int GuiBackend::Dispatch(int event, Fl_Window* window) {
   }
   // A window that has just appeared gets the keyboard when it has the input
   // (a status window does when no page is open).
-
   const DialogWindow* active = GetActiveWindow();
   if (event == FL_SHOW && view != nullptr && fl_xevent != nullptr && fl_xevent->type == MapNotify &&
       (view->dialog() == active ||
