@@ -79,6 +79,14 @@ std::string MenuLabel(const std::string& text) {
   return label;
 }
 
+// A check box or radio button whose box holds two lines of text (16 dialog
+// units, two font heights) wraps its label; a one-line box clips it.
+Fl_Align ChoiceLabelAlignment(const ControlTemplate& from) {
+  int align = FL_ALIGN_LEFT | FL_ALIGN_INSIDE | FL_ALIGN_CLIP;
+  if (from.height >= 16) align |= FL_ALIGN_WRAP;
+  return static_cast<Fl_Align>(align);
+}
+
 double Now() {
   using Clock = std::chrono::steady_clock;
   return std::chrono::duration<double>(Clock::now().time_since_epoch()).count();
@@ -267,11 +275,11 @@ void DialogView::BuildFromTemplate(const GuiFontMetrics& metrics) {
         break;
       case ControlKind::kCheckBox:
         widget = new ChoiceButton<Fl_Check_Button>(x, y, w, h);
-        widget->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE | FL_ALIGN_CLIP);
+        widget->align(ChoiceLabelAlignment(from));
         break;
       case ControlKind::kRadioButton:
         widget = new ChoiceButton<Fl_Round_Button>(x, y, w, h);
-        widget->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE | FL_ALIGN_CLIP);
+        widget->align(ChoiceLabelAlignment(from));
         break;
       case ControlKind::kGroupBox:
         widget = new GroupBox(x, y, w, h);
