@@ -3,7 +3,7 @@
 # its seed corpus in fuzz/corpus/<target> when there is one. Fails when a
 # target finds a crash, a leak or a failed check.
 set -eu
-build="$1"
+build="$(cd "$1" && pwd)"
 seconds="${2:-10}"
 root="$(cd "$(dirname "$0")/.." && pwd)"
 found=0
