@@ -1,11 +1,12 @@
 #!/bin/bash
-# Captures every dialog and kind of message box of the program at two font
-# sizes, under an X server of its own: screenshots/<points>pt/<name>.png.
+# Captures every dialog and message box of the program, each run by its own
+# dialog procedure on sample records, at two font sizes, under an X server of
+# its own: screenshots/<points>pt/<name>.png.
 #   scripts/screenshots.sh BUILD_DIR [OUT_DIR]
 set -euo pipefail
 build="${1:?usage: screenshots.sh BUILD_DIR [OUT_DIR]}"
 out="${2:-screenshots}"
-preview="$build/platform/gui/kerv_gui_preview"
+preview="$build/app/kerv_preview"
 [ -x "$preview" ] || { echo "screenshots: $preview is not built" >&2; exit 1; }
 
 work="$(mktemp -d)"
