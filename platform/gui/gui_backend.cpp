@@ -296,7 +296,8 @@ void DialogView::BuildFromTemplate(const GuiFontMetrics& metrics) {
       case ControlKind::kIcon:
       case ControlKind::kBitmap: {
         const bool icon = control.kind == ControlKind::kIcon;
-        Fl_Image* picture = LoadPicture(control.text.c_str(), icon, metrics);
+        // Inside the border, when there is one.
+        Fl_Image* picture = LoadPicture(control.text.c_str(), icon, metrics, w - 2, h - 2);
         widget = new PictureBox(x, y, w, h, picture, PictureHasBorder(control.style));
         break;
       }

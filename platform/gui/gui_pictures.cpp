@@ -2,6 +2,7 @@
 
 #include <FL/Fl_Pixmap.H>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -24,13 +25,23 @@ const ImageResource* FindPicture(const char* number) {
 
 }  // namespace
 
-Fl_Image* LoadPicture(const char* number, bool icon, const GuiFontMetrics& metrics) {
+Fl_Image* LoadPicture(const char* number, bool icon, const GuiFontMetrics& metrics, int boxWidth,
+                      int boxHeight) {
   const ImageResource* resource = FindPicture(number);
   if (resource == nullptr) return nullptr;
   auto* pixmap = new Fl_Pixmap(resource->xpm);
-  if (!icon) return pixmap;
-  const double scale = metrics.height / kDesignFontHeight;
-  if (std::fabs(scale - 1.0) < 0.15) return pixmap;
+  double scale = 1.0;
+  if (icon) {
+    scale = metrics.height / kDesignFontHeight;
+    if (std::fabs(scale - 1.0) < 0.15) return pixmap;
+  } else {
+    // A bitmap keeps its size unless its box is smaller (a small dialog
+    // font); then it shrinks to fit, keeping its proportions.
+    if (boxWidth <= 0 || boxHeight <= 0) return pixmap;
+    scale = std::min(1.0, std::min(static_cast<double>(boxWidth) / pixmap->w(),
+                                   static_cast<double>(boxHeight) / pixmap->h()));
+    if (scale >= 1.0) return pixmap;
+  }
   const int w = static_cast<int>(std::lround(pixmap->w() * scale));
   const int h = static_cast<int>(std::lround(pixmap->h() * scale));
   Fl_Image* scaled = pixmap->copy(w, h);

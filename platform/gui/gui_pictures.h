@@ -7,8 +7,10 @@
 #include "platform/gui/gui_widgets.h"
 
 // The icon or bitmap whose resource number `number` names ("201", "301"),
-// sized for the dialog font; null when there is no such picture.
-Fl_Image* LoadPicture(const char* number, bool icon, const GuiFontMetrics& metrics);
+// sized for the dialog font (icons) or shrunk to fit its box (bitmaps); null
+// when there is no such picture.
+Fl_Image* LoadPicture(const char* number, bool icon, const GuiFontMetrics& metrics, int boxWidth,
+                      int boxHeight);
 
 // Whether a picture control of that style has a border.
 bool PictureHasBorder(std::uint32_t style);
