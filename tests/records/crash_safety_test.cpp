@@ -43,11 +43,23 @@ TEST(CrashSafetyTest, KilledSavesLeaveEveryRecordWholeOldOrNew) {
 
   for (int round = 0; round < kKills; ++round) {
     long firstTag = (round + 1) * kTagsPerChild;
+    int started[2];
+    ASSERT_EQ(pipe(started), 0);
     pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
+      close(started[0]);
+      const char ready = 1;
+      if (write(started[1], &ready, 1) != 1) _exit(1);
       for (long tag = firstTag;; ++tag) SaveTaggedRecords(tag, id);
     }
+    // The delay counts from the moment the saver runs, so a busy machine
+    // that is slow to schedule it does not turn kills into kills before
+    // the first write.
+    close(started[1]);
+    char ready = 0;
+    ASSERT_EQ(read(started[0], &ready, 1), 1);
+    close(started[0]);
     usleep(delayMicroseconds(random));
     kill(child, SIGKILL);
     int status = 0;
