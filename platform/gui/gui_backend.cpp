@@ -1013,10 +1013,7 @@ bool GuiBackend::HandleKey(DialogView* view) {
 int GuiBackend::Dispatch(int event, Fl_Window* window) {
   const Fl_Widget* before = Fl::focus();
   const int handled = Route(event, window);
-  DialogView* view = nullptr;
-  for (const auto& [dialog, candidate] : views_) {
-    if (candidate == window) view = candidate;
-  }
+  DialogView* view = ViewContaining(window);
   // A window that has just appeared gets the keyboard when it has the input
   // (a status window does when no page is open).
   const DialogWindow* active = GetActiveWindow();
@@ -1044,10 +1041,7 @@ int GuiBackend::Dispatch(int event, Fl_Window* window) {
 }
 
 int GuiBackend::Route(int event, Fl_Window* window) {
-  DialogView* view = nullptr;
-  for (const auto& [dialog, candidate] : views_) {
-    if (candidate == window) view = candidate;
-  }
+  DialogView* view = ViewContaining(window);
   const bool ours = view != nullptr || (window != nullptr && window == main_);
   if (event == FL_KEYBOARD) {
     // Keys go to the window whose control has the focus, else to the one
