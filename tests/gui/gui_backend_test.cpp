@@ -14,6 +14,7 @@
 #include "platform/dialog.h"
 #include "platform/dialog_backend.h"
 #include "platform/gui/gui_backend.h"
+#include "support/child_process.h"
 #include "support/x_server.h"
 
 extern char** environ;
@@ -121,9 +122,7 @@ class GuiBackendTest : public ::testing::Test {
         "sleep 0.02; done\n";
     for (const std::string& command : commands) script += "xdotool " + command + "\n";
     std::vector<std::string> argv = {"sh", "-c", script};
-    std::vector<char*> pointers;
-    for (std::string& arg : argv) pointers.push_back(arg.data());
-    pointers.push_back(nullptr);
+    std::vector<char*> pointers = TextPointers(argv);
     ASSERT_EQ(posix_spawnp(&driver_, "sh", nullptr, nullptr, pointers.data(), environ), 0);
   }
 

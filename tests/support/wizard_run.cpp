@@ -1,5 +1,6 @@
 #include "wizard_run.h"
 
+#include "child_process.h"
 #include "platform/profile.h"
 
 #include <signal.h>
@@ -10,36 +11,11 @@
 #include <cstdlib>
 #include <filesystem>
 
-extern char** environ;
-
 namespace {
 
 std::string BuiltProgram() {
   const char* build = std::getenv("KERV_BUILD_DIR");
   return std::string(build != nullptr ? build : ".") + "/app/kerv32";
-}
-
-// The environment of the test with the wizard's own variables replaced.
-std::vector<std::string> ChildEnvironment(const std::vector<std::string>& overrides) {
-  std::vector<std::string> variables;
-  for (char** entry = environ; *entry != nullptr; ++entry) {
-    std::string_view variable = *entry;
-    bool replaced = false;
-    for (const std::string& override : overrides) {
-      std::string_view name = std::string_view(override).substr(0, override.find('=') + 1);
-      if (variable.starts_with(name)) replaced = true;
-    }
-    if (!replaced) variables.emplace_back(variable);
-  }
-  variables.insert(variables.end(), overrides.begin(), overrides.end());
-  return variables;
-}
-
-std::vector<char*> Pointers(std::vector<std::string>& texts) {
-  std::vector<char*> pointers;
-  for (std::string& text : texts) pointers.push_back(text.data());
-  pointers.push_back(nullptr);
-  return pointers;
 }
 
 }  // namespace
@@ -77,8 +53,8 @@ bool WizardProcess::Start(const std::vector<std::string>& arguments) {
     overrides.insert(overrides.end(), extraEnvironment_.begin(), extraEnvironment_.end());
   }
   std::vector<std::string> environment = ChildEnvironment(overrides);
-  std::vector<char*> argvPointers = Pointers(argv);
-  std::vector<char*> environmentPointers = Pointers(environment);
+  std::vector<char*> argvPointers = TextPointers(argv);
+  std::vector<char*> environmentPointers = TextPointers(environment);
   pid_t pid = -1;
   if (posix_spawn(&pid, argv[0].c_str(), nullptr, nullptr, argvPointers.data(),
                   environmentPointers.data()) != 0) {

@@ -1,5 +1,7 @@
 #include "x_server.h"
 
+#include "child_process.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -16,13 +18,6 @@ namespace {
 
 constexpr int kStartTimeoutMs = 10000;
 constexpr int kPollIntervalMs = 50;
-
-std::vector<char*> Pointers(std::vector<std::string>& texts) {
-  std::vector<char*> pointers;
-  for (std::string& text : texts) pointers.push_back(text.data());
-  pointers.push_back(nullptr);
-  return pointers;
-}
 
 void SleepMs(int milliseconds) {
   timespec pause{milliseconds / 1000, (milliseconds % 1000) * 1000000L};
@@ -44,7 +39,7 @@ XServer::XServer() {
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addclose(&actions, fds[0]);
   posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  std::vector<char*> pointers = Pointers(argv);
+  std::vector<char*> pointers = TextPointers(argv);
   pid_t pid = -1;
   const int spawned = posix_spawnp(&pid, "Xvfb", &actions, nullptr, pointers.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
@@ -74,12 +69,7 @@ XServer::~XServer() {
 std::string XServer::Xdotool(const std::vector<std::string>& arguments, int* status) const {
   std::vector<std::string> argv = {"xdotool"};
   argv.insert(argv.end(), arguments.begin(), arguments.end());
-  std::vector<std::string> environment;
-  for (char** entry = environ; *entry != nullptr; ++entry) {
-    if (std::string_view(*entry).starts_with("DISPLAY=")) continue;
-    environment.emplace_back(*entry);
-  }
-  environment.push_back("DISPLAY=" + display_);
+  std::vector<std::string> environment = ChildEnvironment({"DISPLAY=" + display_});
   int fds[2];
   if (status != nullptr) *status = -1;
   if (pipe(fds) != 0) return {};
@@ -88,8 +78,8 @@ std::string XServer::Xdotool(const std::vector<std::string>& arguments, int* sta
   posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
   posix_spawn_file_actions_addclose(&actions, fds[0]);
   posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  std::vector<char*> argvPointers = Pointers(argv);
-  std::vector<char*> environmentPointers = Pointers(environment);
+  std::vector<char*> argvPointers = TextPointers(argv);
+  std::vector<char*> environmentPointers = TextPointers(environment);
   pid_t pid = -1;
   const int spawned = posix_spawnp(&pid, "xdotool", &actions, nullptr, argvPointers.data(),
                                    environmentPointers.data());
