@@ -58,10 +58,6 @@ bool IsButton(ControlKind kind) {
   return kind == ControlKind::kPushButton || kind == ControlKind::kDefaultButton;
 }
 
-bool TakesFocus(const ControlState& control) {
-  return ControlTakesFocus(control);
-}
-
 void NotifyChanged(DialogWindow* dialog) {
   if (g_backend != nullptr && dialog->visible) g_backend->WindowChanged(dialog);
 }
@@ -160,13 +156,13 @@ void SendCommand(DialogWindow* dialog, int controlId, int notification) {
 void SetDefaultFocus(DialogWindow* dialog) {
   for (size_t i = 0; i < dialog->controls.size(); ++i) {
     const ControlState& control = dialog->controls[i];
-    if (TakesFocus(control) && (control.style & kStyleTabStop) != 0) {
+    if (ControlTakesFocus(control) && (control.style & kStyleTabStop) != 0) {
       dialog->focusIndex = static_cast<int>(i);
       return;
     }
   }
   for (size_t i = 0; i < dialog->controls.size(); ++i) {
-    if (TakesFocus(dialog->controls[i])) {
+    if (ControlTakesFocus(dialog->controls[i])) {
       dialog->focusIndex = static_cast<int>(i);
       return;
     }
@@ -208,8 +204,9 @@ std::string WrongKind(const DialogWindow* dialog, const ControlState& control, c
          ControlKindName(control.kind) + ", not " + want;
 }
 
-// A control a person uses takes the focus, before its procedure hears of it.
-void FocusUsed(DialogWindow* dialog, const ControlState* control) {
+// Gives `control` the keyboard focus. A control a person uses takes it
+// before its procedure hears of the use.
+void GiveFocus(DialogWindow* dialog, const ControlState* control) {
   dialog->focusIndex = static_cast<int>(control - dialog->controls.data());
 }
 
@@ -220,7 +217,7 @@ std::string ApplyAction(DialogWindow* dialog, const UserAction& action) {
     case UserActionKind::kClick: {
       std::string refusal = RefuseControl(dialog, control, action.controlId);
       if (!refusal.empty()) return refusal;
-      FocusUsed(dialog, control);
+      GiveFocus(dialog, control);
       if (control->kind == ControlKind::kCheckBox) {
         control->checked = !control->checked;
       } else if (control->kind == ControlKind::kRadioButton) {
@@ -239,7 +236,7 @@ std::string ApplyAction(DialogWindow* dialog, const UserAction& action) {
         return "edit " + std::to_string(control->id) + " of " + WindowName(dialog) +
                " is read-only";
       }
-      FocusUsed(dialog, control);
+      GiveFocus(dialog, control);
       control->text = TypedText(*control, action.text);
       control->textSelected = false;
       SendCommand(dialog, action.controlId, kNotifyEditChanged);
@@ -254,7 +251,7 @@ std::string ApplyAction(DialogWindow* dialog, const UserAction& action) {
         return "list " + std::to_string(control->id) + " of " + WindowName(dialog) +
                " has no item \"" + action.text + "\"";
       }
-      FocusUsed(dialog, control);
+      GiveFocus(dialog, control);
       control->selection = static_cast<int>(item - control->items.begin());
       SendCommand(dialog, action.controlId, kNotifySelectionChanged);
       return "";
@@ -272,7 +269,7 @@ std::string ApplyAction(DialogWindow* dialog, const UserAction& action) {
       int pressed = kIdOk;
       const ControlState* focused =
           dialog->focusIndex >= 0 ? &dialog->controls[dialog->focusIndex] : nullptr;
-      if (focused != nullptr && IsButton(focused->kind) && TakesFocus(*focused)) {
+      if (focused != nullptr && IsButton(focused->kind) && ControlTakesFocus(*focused)) {
         pressed = focused->id;
       } else {
         auto isDefault = [](const ControlState& c) {
@@ -290,7 +287,7 @@ std::string ApplyAction(DialogWindow* dialog, const UserAction& action) {
     }
     case UserActionKind::kKeyEscape: {
       const ControlState* cancel = FindControl(dialog, kIdCancel);
-      if (cancel != nullptr && !TakesFocus(*cancel)) {
+      if (cancel != nullptr && !ControlTakesFocus(*cancel)) {
         return "Escape: " + RefuseControl(dialog, cancel, kIdCancel);
       }
       SendCommand(dialog, kIdCancel, kNotifyClicked);
@@ -302,8 +299,9 @@ std::string ApplyAction(DialogWindow* dialog, const UserAction& action) {
     case UserActionKind::kFocus: {
       std::string refusal = RefuseControl(dialog, control, action.controlId);
       if (!refusal.empty()) return refusal;
-      if (!TakesFocus(*control)) return WrongKind(dialog, *control, "a control that takes focus");
-      dialog->focusIndex = static_cast<int>(control - dialog->controls.data());
+      if (!ControlTakesFocus(*control))
+        return WrongKind(dialog, *control, "a control that takes focus");
+      GiveFocus(dialog, control);
       return "";
     }
   }
@@ -719,8 +717,8 @@ int ComboSelectByPrefix(DialogHandle dialog, int controlId, const char* prefix) 
 
 bool SetItemFocus(DialogHandle dialog, int controlId) {
   ControlState* control = FindLiveControl(dialog, controlId);
-  if (control == nullptr || !TakesFocus(*control)) return false;
-  dialog->focusIndex = static_cast<int>(control - dialog->controls.data());
+  if (control == nullptr || !ControlTakesFocus(*control)) return false;
+  GiveFocus(dialog, control);
   NotifyChanged(dialog);
   return true;
 }
