@@ -121,21 +121,8 @@ class ScriptBackend final : public DialogBackend {
   void WindowShown(DialogHandle dialog) override { RecordModeless("show", *dialog); }
   void WindowChanged(DialogHandle dialog) override { RecordModeless("change", *dialog); }
 
-  void WindowHidden(DialogHandle dialog) override {
-    if (!dialog->windowClass.empty()) {
-      std::fprintf(transcript_, "hide main\n");
-    } else if (dialog->kind == WindowKind::kModeless) {
-      std::fprintf(transcript_, "hide modeless %d\n", dialog->templateId);
-    }
-  }
-
-  void WindowDestroyed(DialogHandle dialog) override {
-    if (!dialog->windowClass.empty()) {
-      std::fprintf(transcript_, "destroy main\n");
-    } else if (dialog->kind == WindowKind::kModeless) {
-      std::fprintf(transcript_, "destroy modeless %d\n", dialog->templateId);
-    }
-  }
+  void WindowHidden(DialogHandle dialog) override { RecordModelessGone("hide", *dialog); }
+  void WindowDestroyed(DialogHandle dialog) override { RecordModelessGone("destroy", *dialog); }
 
   void ModalEnded(DialogHandle dialog, int result) override {
     if (dialog->kind == WindowKind::kMessageBox) {
@@ -172,6 +159,15 @@ class ScriptBackend final : public DialogBackend {
 
   void RecordModeless(const char* event, const DialogWindow& window) {
     if (window.kind == WindowKind::kModeless) WriteWindowRecord(transcript_, event, window);
+  }
+
+  // A window that leaves the screen is named without its controls.
+  void RecordModelessGone(const char* event, const DialogWindow& window) {
+    if (!window.windowClass.empty()) {
+      std::fprintf(transcript_, "%s main\n", event);
+    } else if (window.kind == WindowKind::kModeless) {
+      std::fprintf(transcript_, "%s modeless %d\n", event, window.templateId);
+    }
   }
 
   [[noreturn]] void Stop(const std::string& reason) {
