@@ -80,7 +80,7 @@ class RecordingBackend final : public DialogBackend {
     if (action.kind == UserActionKind::kMouseMove) return;
     const DialogHandle target = action.target != nullptr ? action.target : active;
     const bool typing = action.kind == UserActionKind::kType;
-    if (typing && target == pendingTarget_ && action.controlId == pendingType_.controlId &&
+    if (typing && target == pendingTarget_ && action.controlId == pendingControlId_ &&
         !pendingLine_.empty()) {
       pendingLine_ = ActionLine(action);
       return;
@@ -115,7 +115,7 @@ class RecordingBackend final : public DialogBackend {
     if (typing) {
       // Held back: the next keystroke into the same box replaces it.
       pendingTarget_ = target;
-      pendingType_ = action;
+      pendingControlId_ = action.controlId;
       pendingLine_ = line;
       return;
     }
@@ -138,7 +138,7 @@ class RecordingBackend final : public DialogBackend {
   DialogHandle pendingTarget_ = nullptr;
   DialogHandle focusTarget_ = nullptr;
   std::string focusLine_;
-  UserAction pendingType_;
+  int pendingControlId_ = 0;
   std::string pendingLine_;
 };
 
