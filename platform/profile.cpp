@@ -60,10 +60,14 @@ bool IsWritableKey(const char* key) {
   return trimmed.empty() || (trimmed.front() != ';' && trimmed.front() != '[');
 }
 
-// A value ends at its first line break, so it can never add a line.
-std::string_view SingleLine(const char* value) {
-  std::string_view text = value;
-  return text.substr(0, text.find_first_of("\r\n"));
+// The line that sets `key` to `value`. A value ends at its first line
+// break, so it can never add a line.
+std::string KeyLine(std::string_view key, const char* value) {
+  const std::string_view text = value;
+  std::string line(key);
+  line += '=';
+  line += text.substr(0, text.find_first_of("\r\n"));
+  return line;
 }
 
 // Reads a whole open file. False on a read error.
@@ -352,8 +356,6 @@ int ProfileDocument::ReadInt(const char* section, const char* key, int defaultVa
 void ProfileDocument::WriteString(const char* section, const char* key, const char* value) {
   if (!IsWritableSection(section) || !IsWritableKey(key) || value == nullptr) return;
   const std::string_view name = Trim(key);
-  const std::string_view text = SingleLine(value);
-  std::string keyLine;
   const SectionRange range = FindSection(section);
   if (range.found) {
     size_t insertAt = range.begin;
@@ -362,20 +364,14 @@ void ProfileDocument::WriteString(const char* section, const char* key, const ch
       if (line.kind != LineKind::kKey) continue;
       if (SameName(line.name, name)) {
         // The file's spelling of the key is kept, and the line's own ending.
-        keyLine = line.name;
-        keyLine += '=';
-        keyLine += text;
-        line = ParseLine(std::move(keyLine), std::move(line.ending));
+        line = ParseLine(KeyLine(line.name, value), std::move(line.ending));
         return;
       }
       insertAt = i + 1;
     }
     if (insertAt > 0 && lines_[insertAt - 1].ending.empty()) lines_[insertAt - 1].ending = kLineEnd;
-    keyLine = name;
-    keyLine += '=';
-    keyLine += text;
     lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(insertAt),
-                  ParseLine(std::move(keyLine), std::string(kLineEnd)));
+                  ParseLine(KeyLine(name, value), std::string(kLineEnd)));
     return;
   }
   if (!lines_.empty() && lines_.back().ending.empty()) lines_.back().ending = kLineEnd;
@@ -383,10 +379,7 @@ void ProfileDocument::WriteString(const char* section, const char* key, const ch
   header += Trim(section);
   header += ']';
   lines_.push_back(ParseLine(std::move(header), std::string(kLineEnd)));
-  keyLine = name;
-  keyLine += '=';
-  keyLine += text;
-  lines_.push_back(ParseLine(std::move(keyLine), std::string(kLineEnd)));
+  lines_.push_back(ParseLine(KeyLine(name, value), std::string(kLineEnd)));
 }
 
 std::string ProfileDocument::Serialize() const {
