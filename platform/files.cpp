@@ -116,9 +116,7 @@ int CreateOneDirectory(const char* path) {
 }
 
 size_t GetCurrentDir(char* out, size_t outSize) {
-  const std::string current = CurrentDirectory();
-  if (current.empty()) return CopyWhole(out, outSize, "");
-  return CopyWhole(out, outSize, current);
+  return CopyWhole(out, outSize, CurrentDirectory());
 }
 
 bool SetCurrentDir(const char* path) {
