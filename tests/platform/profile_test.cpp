@@ -214,6 +214,9 @@ TEST(ProfileWriteTest, KeepsOddContentByteForByte) {
   // Read twice, and with a parse of the same bytes: the same answers.
   EXPECT_EQ(ReadValue(path, "u", "z"), "1");
   EXPECT_EQ(ReadValue(path, "u", "z"), "1");
+  char parsed[8];
+  ProfileDocument::Parse(TempDir::ReadFile(path)).ReadString("u", "z", "", parsed, sizeof parsed);
+  EXPECT_STREQ(parsed, "1");
 }
 
 TEST(ProfileWriteTest, SectionWriteEqualsWritingKeysOneByOne) {
