@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "app/electronic_registration.h"
-#include "platform/navigation.h"
 #include "app/single_pages.h"
+#include "platform/navigation.h"
 #include "platform/text.h"
 #include "resources/version.h"
 
@@ -29,10 +29,6 @@ constexpr ExitCodeEntry kExitCodes[] = {
     {2, "IDCANCEL ;unsuccessful registration"},
 };
 
-void CopyField(char* field, size_t size, const char* text) {
-  CopyTextBounded(field, size, text);
-}
-
 // Loads the configuration and the records and does the bookkeeping of a
 // start: version, program type, launch count, product number, flag.
 void StartSession(SessionContext* session, const char* configPath, long long* registerCount) {
@@ -43,7 +39,7 @@ void StartSession(SessionContext* session, const char* configPath, long long* re
   ClientProgramInfo& client = session->clientInfo;
   LoadClientProgramInfo(&client, session->identification);
   GetProgramVersion(client.exeVersion, sizeof client.exeVersion);
-  CopyField(client.exeType, sizeof client.exeType, "WIN32");
+  CopyTextBounded(client.exeType, sizeof client.exeType, "WIN32");
   *registerCount = TextToInt(client.registerCount);
   IncrementCounterText(client.launchCount, sizeof client.launchCount);
   LoadProductInfo(&session->productInfo, session->identification);
@@ -118,8 +114,8 @@ int RunRegistrationSession(DialogHandle owner, const char* configPath) {
                          &session.clientInfo, &session.productInfo, &session.surveyAnswers);
       if (lastResult == kIdOk) {
         ShowRegisteredPage(owner, &session.productConfig);
-        CopyField(session.productInfo.registeredFlag, sizeof session.productInfo.registeredFlag,
-                  "1");
+        CopyTextBounded(session.productInfo.registeredFlag,
+                        sizeof session.productInfo.registeredFlag, "1");
         ++registerCount;
       }
       SaveUserInfo(session.userInfo, session.identification);

@@ -2,7 +2,7 @@
 
 #include <initializer_list>
 
-#include "forms/dialog_helpers.h"
+#include "forms/page_support.h"
 #include "platform/navigation.h"
 
 namespace {
@@ -23,11 +23,7 @@ const ProductConfig* registeredConfig = nullptr;
 // leaves the placeholder visible, so a missing name shows as "%1" rather than
 // as a sentence with a hole in it.
 void FillItem(DialogHandle dialog, int controlId, const char* value) {
-  char pattern[256] = {};
-  if (GetItemText(dialog, controlId, pattern, sizeof pattern) == 0) return;
-  char text[256] = {};
-  FormatDialogText(text, sizeof text, pattern, value[0] != '\0' ? value : "%1");
-  SetItemText(dialog, controlId, text);
+  FormatItemText(dialog, controlId, value[0] != '\0' ? value : "%1");
 }
 
 // Keeps the page's configuration; without one the page ends with -1.
@@ -57,11 +53,7 @@ bool WelcomePageProc(DialogHandle dialog, const DialogMessage& message) {
                        kIdCancel);
   }
   if (!KeepConfig(dialog, message, &welcomeConfig)) return true;
-  char pattern[256] = {};
-  GetDialogCaption(dialog, pattern, sizeof pattern);
-  char caption[256] = {};
-  FormatDialogText256(caption, pattern, welcomeConfig->productName);
-  SetDialogCaption(dialog, caption);
+  FormatCaption(dialog, welcomeConfig->productName);
   FillItem(dialog, kWelcomeText, welcomeConfig->productName);
   return true;
 }

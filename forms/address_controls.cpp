@@ -18,20 +18,19 @@ void ShowStateControls(DialogHandle dialog, int previousCountry, int newCountry,
 
 void OpenAddressControls(DialogHandle dialog, UserInfo* user, AddressPageState* state) {
   const int country = CountryIndexFromCode(user->country);
-  state->countryNumber = country;
   state->previousCountryNumber = country;
   CopyTextBounded(user->country, sizeof user->country, CountryCodeFromIndex(country));
-  state->stateNumber = StateIndexFromAbbreviation(user->state, country);
+  const int stateNumber = StateIndexFromAbbreviation(user->state, country);
 
   ComboFillFromList(dialog, kCountryListId, kCountryNames.data(), country);
-  ShowStateControls(dialog, 0, country, state->stateNumber, kStateListId, state->stateListLabelId,
+  ShowStateControls(dialog, 0, country, stateNumber, kStateListId, state->stateListLabelId,
                     kRegionBoxId, kRegionLabelId);
   SetTextLimit(dialog, kRegionBoxId, sizeof user->state - 1);
   const StateTable* table = StateTableForCountry(country);
   if (table == nullptr) {
     SetItemText(dialog, kRegionBoxId, user->state);
-  } else if (state->stateNumber >= 1 && state->stateNumber <= table->count) {
-    ComboSelectString(dialog, kStateListId, table->names[state->stateNumber - 1]);
+  } else if (stateNumber >= 1 && stateNumber <= table->count) {
+    ComboSelectString(dialog, kStateListId, table->names[stateNumber - 1]);
   }
 }
 
@@ -39,11 +38,9 @@ void FollowCountryChange(DialogHandle dialog, UserInfo* user, AddressPageState* 
   const int country = ComboGetSelection(dialog, kCountryListId) + 1;
   if (country == 0 || country == state->previousCountryNumber) return;
   user->state[0] = '\0';
-  state->stateNumber = 0;
   ShowStateControls(dialog, state->previousCountryNumber, country, -1, kStateListId,
                     state->stateListLabelId, kRegionBoxId, kRegionLabelId);
   state->previousCountryNumber = country;
-  state->countryNumber = country;
 }
 
 void ReadAddressControls(DialogHandle dialog, UserInfo* user) {

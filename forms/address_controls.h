@@ -15,12 +15,10 @@ inline constexpr int kStateListId = 337;
 inline constexpr int kRegionBoxId = 378;
 inline constexpr int kRegionLabelId = 383;
 
-// What an address page remembers while it is open. Numbers are one-based
-// entries of the region tables; 0 means none.
+// What an address page remembers while it is open: the country shown, a
+// one-based entry of the region tables (0 means none).
 struct AddressPageState {
-  int countryNumber;
   int previousCountryNumber;
-  int stateNumber;
   int stateListLabelId;  // 380 on page 102, 384 on page 101
 };
 
