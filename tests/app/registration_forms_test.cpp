@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/profile.h"
 #include "support/temp_dir.h"
 #include "support/wizard_run.h"
 
@@ -26,12 +25,6 @@ constexpr char kLeave[] = "expect 128\nclick 2\nexpect 120\nclick 1\n";
 constexpr char kCompleteAddress[] =
     "firstname=Ada\r\nlastname=Lovelace\r\naddress=1 Main St\r\ncity=Springfield\r\n"
     "Country=USA\r\nstate=IL\r\nzip code=62701\r\n";
-
-std::string Read(const std::string& path, const char* section, const char* key) {
-  char value[256] = {};
-  ReadProfileString(section, key, "<absent>", value, sizeof value, path.c_str());
-  return value;
-}
 
 bool Has(const std::string& text, std::string_view what) {
   return text.find(what) != std::string::npos;
@@ -57,14 +50,14 @@ class RegistrationFormsTest : public ::testing::Test {
   // What every level of the record tree holds for `key` of the user record.
   void ExpectSaved(const WizardProcess& wizard, const char* key, const std::string& value) {
     for (const char* levels : {kVersion, kProduct, kCompany}) {
-      EXPECT_EQ(Read(wizard.DataFile(levels), kUser, key), value) << key << " in " << levels;
+      EXPECT_EQ(ReadRecord(wizard.DataFile(levels), kUser, key), value) << key << " in " << levels;
     }
   }
 
   void ExpectNotRegistered(const WizardProcess& wizard) {
     const std::string file = wizard.DataFile(kProduct);
-    EXPECT_EQ(Read(file, "Product Info (Kerv)", "registered flag"), "0");
-    EXPECT_EQ(Read(file, "Kerv Client Program Info", "register count"), "0");
+    EXPECT_EQ(ReadRecord(file, "Product Info (Kerv)", "registered flag"), "0");
+    EXPECT_EQ(ReadRecord(file, "Kerv Client Program Info", "register count"), "0");
   }
 
   TempDir dir_;
@@ -322,7 +315,7 @@ TEST_F(RegistrationFormsTest, BackFromTheFirstPageAndCancelFromEveryPage) {
     EXPECT_TRUE(
         Has(wizard.Transcript(), "end dialog " + std::to_string(pages[stop].page) + " result 2"));
     // What the pages already took is saved all the same.
-    EXPECT_EQ(Read(wizard.DataFile(kVersion), kUser, "firstname"), stop > 0 ? "Ada" : "");
+    EXPECT_EQ(ReadRecord(wizard.DataFile(kVersion), kUser, "firstname"), stop > 0 ? "Ada" : "");
     ExpectNotRegistered(wizard);
   }
 

@@ -9,49 +9,12 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/profile.h"
-#include "platform/script_backend.h"
-#include "resources/dialog_templates.h"
 #include "resources/version.h"
+#include "scripted_ui.h"
 #include "support/temp_dir.h"
 #include "support/wizard_run.h"
 
 namespace {
-
-// The script backend installed for one test, its transcript read back at the
-// end.
-class ScriptedUi {
- public:
-  explicit ScriptedUi(std::string_view script) {
-    SetDialogTemplateSource(FindDialogTemplate);
-    transcript_ = std::tmpfile();
-    std::string error;
-    backend_ = MakeScriptBackend(script, transcript_, false, &error);
-    EXPECT_NE(backend_, nullptr) << error;
-    SetDialogBackend(backend_.get());
-  }
-  ~ScriptedUi() {
-    SetDialogBackend(nullptr);
-    backend_.reset();  // it writes its last line into the transcript
-    std::fclose(transcript_);
-  }
-
-  // Everything written so far.
-  std::string Transcript() {
-    std::fflush(transcript_);
-    std::rewind(transcript_);
-    std::string text;
-    char buffer[4096];
-    size_t read;
-    while ((read = std::fread(buffer, 1, sizeof buffer, transcript_)) > 0)
-      text.append(buffer, read);
-    return text;
-  }
-
- private:
-  std::FILE* transcript_;
-  std::unique_ptr<DialogBackend> backend_;
-};
 
 // What the stand-in for the electronic registration returns, and the user
 // detail it "types" before returning.
@@ -82,9 +45,7 @@ class SessionTest : public ::testing::Test {
     std::string path = dir_.path() + "/QXSTORE/SCOPEUSR/SOFTWARE/";
     if (!levels.empty()) path += std::string(levels) + "/";
     path += "KERV.INI";
-    char value[128] = {};
-    ReadProfileString(section, key, "<absent>", value, sizeof value, path.c_str());
-    return value;
+    return ReadRecord(path, section, key);
   }
 
   TempDir dir_;

@@ -3,12 +3,10 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstring>
 #include <string>
 
-#include "platform/script_backend.h"
-#include "resources/dialog_templates.h"
+#include "scripted_ui.h"
 
 namespace {
 
@@ -18,21 +16,9 @@ using ShowPage = int (*)(DialogHandle, const ProductConfig*);
 // and fills `transcript`.
 int RunPage(ShowPage show, const ProductConfig* config, std::string_view script,
             std::string* transcript) {
-  SetDialogTemplateSource(FindDialogTemplate);
-  std::FILE* file = std::tmpfile();
-  std::string error;
-  std::unique_ptr<DialogBackend> backend = MakeScriptBackend(script, file, false, &error);
-  EXPECT_NE(backend, nullptr) << error;
-  SetDialogBackend(backend.get());
+  ScriptedUi ui(script);
   int result = show(nullptr, config);
-  SetDialogBackend(nullptr);
-  backend.reset();
-  std::rewind(file);
-  transcript->clear();
-  char buffer[4096];
-  size_t read;
-  while ((read = std::fread(buffer, 1, sizeof buffer, file)) > 0) transcript->append(buffer, read);
-  std::fclose(file);
+  *transcript = ui.Finish();
   return result;
 }
 

@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/profile.h"
 #include "support/temp_dir.h"
 #include "support/wizard_run.h"
 
@@ -22,12 +21,6 @@ constexpr char kCompany[] = "LantGame";
 constexpr char kClient[] = "Kerv Client Program Info";
 constexpr char kProductInfo[] = "Product Info (Kerv)";
 constexpr char kUser[] = "Basic User Info (Kerv)";
-
-std::string Read(const std::string& path, const char* section, const char* key) {
-  char value[128] = {};
-  ReadProfileString(section, key, "<absent>", value, sizeof value, path.c_str());
-  return value;
-}
 
 size_t Count(const std::string& text, std::string_view what) {
   size_t count = 0;
@@ -66,12 +59,13 @@ TEST_F(WizardTest, CancellingTheWelcomePageShowsTheLaterPage) {
 
     for (const char* levels : {kProduct, kCompany}) {
       std::string file = wizard.DataFile(levels);
-      EXPECT_EQ(Read(file, kClient, "launch count"), "1") << levels;
-      EXPECT_EQ(Read(file, kClient, "register count"), "0");
-      EXPECT_EQ(Read(file, kClient, "kerv exe type"), "WIN32");
-      EXPECT_EQ(Read(file, kClient, "program exit code"), "IDCANCEL ;unsuccessful registration");
-      EXPECT_EQ(Read(file, kProductInfo, "registered flag"), "0");
-      EXPECT_EQ(Read(file, kProductInfo, "SKU"), "LFG-SH-0021");
+      EXPECT_EQ(ReadRecord(file, kClient, "launch count"), "1") << levels;
+      EXPECT_EQ(ReadRecord(file, kClient, "register count"), "0");
+      EXPECT_EQ(ReadRecord(file, kClient, "kerv exe type"), "WIN32");
+      EXPECT_EQ(ReadRecord(file, kClient, "program exit code"),
+                "IDCANCEL ;unsuccessful registration");
+      EXPECT_EQ(ReadRecord(file, kProductInfo, "registered flag"), "0");
+      EXPECT_EQ(ReadRecord(file, kProductInfo, "SKU"), "LFG-SH-0021");
     }
     // Nothing asked for the user's details, so the version's own file, whose
     // directory nobody made, is not written.
@@ -91,9 +85,10 @@ TEST_F(WizardTest, MailAndOkEndsWithoutAClosingPage) {
     EXPECT_TRUE(Has(transcript, "end dialog 113 result 1")) << transcript;
     EXPECT_FALSE(Has(transcript, "dialog 120")) << transcript;
     std::string file = wizard.DataFile(kProduct);
-    EXPECT_EQ(Read(file, kClient, "program exit code"), "IDC_BYMAIL ;mail registration selected");
-    EXPECT_EQ(Read(file, kProductInfo, "registered flag"), "0");
-    EXPECT_EQ(Read(file, kClient, "launch count"), "1");
+    EXPECT_EQ(ReadRecord(file, kClient, "program exit code"),
+              "IDC_BYMAIL ;mail registration selected");
+    EXPECT_EQ(ReadRecord(file, kProductInfo, "registered flag"), "0");
+    EXPECT_EQ(ReadRecord(file, kClient, "launch count"), "1");
   }
 }
 
@@ -107,7 +102,7 @@ TEST_F(WizardTest, BackFromTheMailPageReturnsToTheWelcomePage) {
   std::string transcript = wizard.Transcript();
   EXPECT_EQ(Count(transcript, "wait dialog 128 "), 3u) << transcript;
   EXPECT_EQ(Count(transcript, "end dialog 113 result 412"), 2u) << transcript;
-  EXPECT_EQ(Read(wizard.DataFile(kProduct), kClient, "program exit code"),
+  EXPECT_EQ(ReadRecord(wizard.DataFile(kProduct), kClient, "program exit code"),
             "IDCANCEL ;unsuccessful registration");
 }
 
@@ -120,35 +115,28 @@ TEST_F(WizardTest, ElectronicRegistrationSavesTheUserDetails) {
             0)
       << wizard.Transcript();
   for (const char* levels : {kVersion, kProduct, kCompany}) {
-    EXPECT_EQ(Read(wizard.DataFile(levels), kUser, "firstname"), "") << levels;
-    EXPECT_EQ(Read(wizard.DataFile(levels), kClient, "launch count"), "1") << levels;
+    EXPECT_EQ(ReadRecord(wizard.DataFile(levels), kUser, "firstname"), "") << levels;
+    EXPECT_EQ(ReadRecord(wizard.DataFile(levels), kClient, "launch count"), "1") << levels;
   }
-  EXPECT_EQ(Read(wizard.DataFile(kProduct), kProductInfo, "registered flag"), "0");
+  EXPECT_EQ(ReadRecord(wizard.DataFile(kProduct), kProductInfo, "registered flag"), "0");
 }
 
 TEST_F(WizardTest, StoredRecordsAreCountedAndNormalised) {
   WizardProcess wizard(dir_, TestConfiguration());
   std::filesystem::create_directories(
       std::filesystem::path(wizard.DataFile(kProduct)).parent_path());
-  TempDir::ReadFile("");
-  std::string seeded =
-      "[Kerv Client Program Info]\r\nkerv exe version=0.9\r\nlaunch count=41\r\n"
-      "register count=3\r\n[Product Info (Kerv)]\r\nSKU=OLD\r\nreminder count=3\r\n"
-      "registered flag=yes\r\n";
-  {
-    FILE* file = std::fopen(wizard.DataFile(kProduct).c_str(), "wb");
-    ASSERT_NE(file, nullptr);
-    std::fwrite(seeded.data(), 1, seeded.size(), file);
-    std::fclose(file);
-  }
+  dir_.WriteFile(std::filesystem::relative(wizard.DataFile(kProduct), dir_.path()).string(),
+                 "[Kerv Client Program Info]\r\nkerv exe version=0.9\r\nlaunch count=41\r\n"
+                 "register count=3\r\n[Product Info (Kerv)]\r\nSKU=OLD\r\nreminder count=3\r\n"
+                 "registered flag=yes\r\n");
   ASSERT_EQ(wizard.Run("expect 128\nclick 2\nexpect 120\nclick 1\n"), 0) << wizard.Transcript();
   std::string file = wizard.DataFile(kProduct);
-  EXPECT_EQ(Read(file, kClient, "launch count"), "42");
-  EXPECT_EQ(Read(file, kClient, "register count"), "3");
-  EXPECT_EQ(Read(file, kClient, "kerv exe version"), "1.0.0.1");
-  EXPECT_EQ(Read(file, kProductInfo, "SKU"), "LFG-SH-0021");
-  EXPECT_EQ(Read(file, kProductInfo, "reminder count"), "3");
-  EXPECT_EQ(Read(file, kProductInfo, "registered flag"), "0");
+  EXPECT_EQ(ReadRecord(file, kClient, "launch count"), "42");
+  EXPECT_EQ(ReadRecord(file, kClient, "register count"), "3");
+  EXPECT_EQ(ReadRecord(file, kClient, "kerv exe version"), "1.0.0.1");
+  EXPECT_EQ(ReadRecord(file, kProductInfo, "SKU"), "LFG-SH-0021");
+  EXPECT_EQ(ReadRecord(file, kProductInfo, "reminder count"), "3");
+  EXPECT_EQ(ReadRecord(file, kProductInfo, "registered flag"), "0");
 }
 
 TEST_F(WizardTest, EmptyNamesLeaveThePlaceholdersVisible) {
@@ -168,7 +156,7 @@ TEST_F(WizardTest, MissingConfigurationStillRunsTheSession) {
   WizardProcess wizard(dir_, "");
   ASSERT_EQ(wizard.Run("expect 128\nclick 2\nexpect 120\nclick 1\n"), 0) << wizard.Transcript();
   // No identity: the three locations coincide at the top of the tree.
-  EXPECT_EQ(Read(wizard.DataFile(""), kClient, "launch count"), "1");
+  EXPECT_EQ(ReadRecord(wizard.DataFile(""), kClient, "launch count"), "1");
 }
 
 TEST_F(WizardTest, ChainedStartWithANamedConfiguration) {
@@ -288,7 +276,7 @@ TEST_F(WizardTest, SecondCopyBringsTheFirstForwardAndEndsWithZero) {
   size_t forward = transcript.find("forward dialog 128 \"Registration for Starfall Harbor\"");
   ASSERT_NE(forward, std::string::npos) << transcript;
   EXPECT_LT(forward, transcript.find("line 2 click 2")) << transcript;
-  EXPECT_EQ(Read(first.DataFile(kProduct), kClient, "launch count"), "1");
+  EXPECT_EQ(ReadRecord(first.DataFile(kProduct), kClient, "launch count"), "1");
 }
 
 }  // namespace

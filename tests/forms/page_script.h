@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/dialog_backend.h"
+#include "platform/text.h"
 #include "resources/dialog_templates.h"
 
 struct PageStep {
@@ -102,6 +103,5 @@ inline int FocusedId(DialogHandle dialog) {
 // Copies `text` into a record field.
 template <size_t N>
 void SetField(char (&field)[N], const char* text) {
-  std::strncpy(field, text, N - 1);
-  field[N - 1] = '\0';
+  CopyTextBounded(field, N, text);
 }
