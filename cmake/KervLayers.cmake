@@ -16,11 +16,15 @@ function(kerv_layer)
   endif()
 endfunction()
 
-# kerv_tests(<folder> LIBS <targets>...)
+# kerv_tests(<folder> LIBS <targets>... [TIMEOUT <seconds>])
 # Turns every tests/<folder>/*_test.cpp into one test executable and
-# registers its cases with CTest.
+# registers its cases with CTest. Each case is stopped after TIMEOUT
+# seconds (60 unless given), so a window that never comes cannot hang a run.
 function(kerv_tests folder)
-  cmake_parse_arguments(T "" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "TIMEOUT" "LIBS" ${ARGN})
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 60)
+  endif()
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*_test.cpp)
   foreach(test_source ${tests})
     get_filename_component(name ${test_source} NAME_WE)
@@ -28,6 +32,7 @@ function(kerv_tests folder)
     add_executable(${target} ${test_source})
     target_link_libraries(${target} PRIVATE ${T_LIBS} kerv_test_support GTest::gtest GTest::gtest_main Threads::Threads)
     gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST
-      PROPERTIES ENVIRONMENT "KERV_BUILD_DIR=${PROJECT_BINARY_DIR};KERV_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+      PROPERTIES TIMEOUT ${T_TIMEOUT}
+                 ENVIRONMENT "KERV_BUILD_DIR=${PROJECT_BINARY_DIR};KERV_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
   endforeach()
 endfunction()
