@@ -40,10 +40,19 @@ class FuzzPerson : public DialogBackend {
         }
         break;
       case 3:
-        action->kind = UserActionKind::kKeyEnter;
+        // Any key, with a letter for mnemonics and typed characters.
+        action->kind = UserActionKind::kKey;
+        if (at_ + 1 < size_) {
+          action->key =
+              static_cast<DialogKey>(1 + data_[at_++] % static_cast<int>(DialogKey::kCharacter));
+          action->text = std::string(1, static_cast<char>('a' + data_[at_++] % 26));
+        } else {
+          action->key = DialogKey::kEnter;
+        }
         break;
       case 4:
-        action->kind = UserActionKind::kKeyEscape;
+        action->kind = UserActionKind::kTypeAhead;
+        action->text = Text();
         break;
       case 5:
         action->kind = UserActionKind::kClose;

@@ -26,6 +26,11 @@ struct ControlState {
   size_t textLimit = 0;  // edit: bytes accepted by typing, 0 = no limit
   std::vector<std::string> items;
   int selection = -1;
+  // A drop-down list whose list is open, and the item highlighted in it
+  // (-1: none). Enter takes the highlighted item; Escape leaves the
+  // selection as it was.
+  bool dropped = false;
+  int highlight = -1;
 };
 
 enum class WindowKind { kModal, kModeless, kMessageBox };
@@ -49,6 +54,11 @@ struct DialogWindow {
   // destruction requested while one was running.
   int busy = 0;
   bool destroyPending = false;
+  // Type-ahead in a drop-down list: the letters typed so far, into which
+  // control, and when the last one came (milliseconds, 0: no clock).
+  std::string typeAhead;
+  int typeAheadIndex = -1;
+  unsigned long long typeAheadTime = 0;
   // The main window only (CreateMainWindow): its class, show state and
   // whether it stays on top. Empty class for every dialog.
   std::string windowClass;
@@ -60,14 +70,38 @@ struct DialogWindow {
 constexpr int kMessageBoxTextId = 65535;
 
 enum class UserActionKind {
-  kClick,   // push button, check box, radio button
-  kType,    // replace the text of an edit box as typing would
-  kSelect,  // choose the drop-down item whose text is exactly `text`
-  kClose,   // the close box
-  kKeyEnter,
-  kKeyEscape,
+  kClick,      // push button, check box, radio button
+  kType,       // replace the text of an edit box as typing would
+  kSelect,     // choose the drop-down item whose text is exactly `text` (closes an open list)
+  kClose,      // the close box
+  kKey,        // a key of `key`, for the focused control or the dialog
+  kTypeAhead,  // `text` typed in one go into drop-down list `controlId`
   kMouseMove,
-  kFocus,  // the person moved the keyboard focus to a control (Tab, a click)
+  kFocus,  // the person moved the keyboard focus to a control (a click)
+};
+
+// The keys a backend turns keystrokes into. What a key does is the
+// runtime's rule (platform/dialog_keyboard.h); a backend decides nothing.
+enum class DialogKey {
+  kNone,
+  kTab,
+  kShiftTab,
+  kEnter,
+  kEscape,
+  kUp,
+  kDown,
+  kLeft,
+  kRight,
+  kHome,
+  kEnd,
+  kPageUp,
+  kPageDown,
+  kSpace,
+  kAltDown,
+  kAltUp,
+  kF4,
+  kMnemonic,   // Alt and the letter or digit in `text`
+  kCharacter,  // a character typed without Alt where no edit box has the focus
 };
 
 struct UserAction {
@@ -75,6 +109,11 @@ struct UserAction {
   DialogHandle target = nullptr;  // null: the window that has the input
   int controlId = 0;
   std::string text;
+  DialogKey key = DialogKey::kNone;
+  // When a key was pressed, in milliseconds of a steady clock (never 0);
+  // 0 when the backend has no clock (a script). Letters typed into a
+  // drop-down list within a short time of each other spell one prefix.
+  unsigned long long timeMs = 0;
 };
 
 class DialogBackend {

@@ -8,6 +8,7 @@
 
 #include "platform/dialog.h"
 #include "platform/dialog_backend.h"
+#include "platform/dialog_keyboard.h"
 #include "platform/single_instance.h"
 #include "platform/text.h"
 
@@ -154,19 +155,8 @@ void SendCommand(DialogWindow* dialog, int controlId, int notification) {
 }
 
 void SetDefaultFocus(DialogWindow* dialog) {
-  for (size_t i = 0; i < dialog->controls.size(); ++i) {
-    const ControlState& control = dialog->controls[i];
-    if (ControlTakesFocus(control) && (control.style & kStyleTabStop) != 0) {
-      dialog->focusIndex = static_cast<int>(i);
-      return;
-    }
-  }
-  for (size_t i = 0; i < dialog->controls.size(); ++i) {
-    if (ControlTakesFocus(dialog->controls[i])) {
-      dialog->focusIndex = static_cast<int>(i);
-      return;
-    }
-  }
+  const int index = InitialFocus(*dialog);
+  if (index >= 0) dialog->focusIndex = index;
 }
 
 void CheckRadioInGroup(DialogWindow* dialog, size_t index) {
@@ -205,29 +195,80 @@ std::string WrongKind(const DialogWindow* dialog, const ControlState& control, c
 }
 
 // Gives `control` the keyboard focus. A control a person uses takes it
-// before its procedure hears of the use.
+// before its procedure hears of the use; an open list closes when the focus
+// leaves it.
 void GiveFocus(DialogWindow* dialog, const ControlState* control) {
-  dialog->focusIndex = static_cast<int>(control - dialog->controls.data());
+  const int index = static_cast<int>(control - dialog->controls.data());
+  if (index != dialog->focusIndex) CloseDroppedList(*dialog);
+  dialog->focusIndex = index;
+}
+
+// A click on `control`, by the mouse or by a key that acts as one.
+std::string ClickControl(DialogWindow* dialog, ControlState* control, int controlId) {
+  std::string refusal = RefuseControl(dialog, control, controlId);
+  if (!refusal.empty()) return refusal;
+  GiveFocus(dialog, control);
+  if (control->kind == ControlKind::kCheckBox) {
+    control->checked = !control->checked;
+  } else if (control->kind == ControlKind::kRadioButton) {
+    CheckRadioInGroup(dialog, static_cast<size_t>(control - dialog->controls.data()));
+  } else if (!IsButton(control->kind)) {
+    return WrongKind(dialog, *control, "a button");
+  }
+  SendCommand(dialog, controlId, kNotifyClicked);
+  return "";
+}
+
+// Does what the keyboard rules decided. `keyName` prefixes the reason when
+// a key would press a button that cannot be used.
+std::string CarryOut(DialogWindow* dialog, const KeyOutcome& outcome, const char* keyName) {
+  if (!outcome.refusal.empty()) return outcome.refusal;
+  std::vector<ControlState>& controls = dialog->controls;
+  if (outcome.focus >= 0) GiveFocus(dialog, &controls[static_cast<size_t>(outcome.focus)]);
+  if (outcome.selectionChanged >= 0) {
+    SendCommand(dialog, controls[static_cast<size_t>(outcome.selectionChanged)].id,
+                kNotifySelectionChanged);
+    return "";
+  }
+  if (outcome.click >= 0) {
+    ControlState* control = &controls[static_cast<size_t>(outcome.click)];
+    return ClickControl(dialog, control, control->id);
+  }
+  if (outcome.command != 0) {
+    if (outcome.commandControl >= 0) {
+      const ControlState& button = controls[static_cast<size_t>(outcome.commandControl)];
+      std::string refusal = RefuseControl(dialog, &button, button.id);
+      if (!refusal.empty()) return std::string(keyName) + ": " + refusal;
+    }
+    SendCommand(dialog, outcome.command, kNotifyClicked);
+  }
+  return "";
+}
+
+const char* KeyLabel(DialogKey key) {
+  switch (key) {
+    case DialogKey::kEnter:
+      return "Enter";
+    case DialogKey::kEscape:
+      return "Escape";
+    default:
+      return "key";
+  }
 }
 
 // Carries out `action` on `dialog`; returns why it was refused, or "".
 std::string ApplyAction(DialogWindow* dialog, const UserAction& action) {
   ControlState* control = FindControl(dialog, action.controlId);
+  // An open list closes, unchanged, when the person does anything else.
+  const bool choosesFromList =
+      action.kind == UserActionKind::kSelect && control != nullptr && control->dropped;
+  if (action.kind != UserActionKind::kKey && action.kind != UserActionKind::kTypeAhead &&
+      action.kind != UserActionKind::kMouseMove && !choosesFromList) {
+    CloseDroppedList(*dialog);
+  }
   switch (action.kind) {
-    case UserActionKind::kClick: {
-      std::string refusal = RefuseControl(dialog, control, action.controlId);
-      if (!refusal.empty()) return refusal;
-      GiveFocus(dialog, control);
-      if (control->kind == ControlKind::kCheckBox) {
-        control->checked = !control->checked;
-      } else if (control->kind == ControlKind::kRadioButton) {
-        CheckRadioInGroup(dialog, static_cast<size_t>(control - dialog->controls.data()));
-      } else if (!IsButton(control->kind)) {
-        return WrongKind(dialog, *control, "a button");
-      }
-      SendCommand(dialog, action.controlId, kNotifyClicked);
-      return "";
-    }
+    case UserActionKind::kClick:
+      return ClickControl(dialog, control, action.controlId);
     case UserActionKind::kType: {
       std::string refusal = RefuseControl(dialog, control, action.controlId);
       if (!refusal.empty()) return refusal;
@@ -252,6 +293,7 @@ std::string ApplyAction(DialogWindow* dialog, const UserAction& action) {
                " has no item \"" + action.text + "\"";
       }
       GiveFocus(dialog, control);
+      CloseDroppedList(*dialog);
       control->selection = static_cast<int>(item - control->items.begin());
       SendCommand(dialog, action.controlId, kNotifySelectionChanged);
       return "";
@@ -265,33 +307,15 @@ std::string ApplyAction(DialogWindow* dialog, const UserAction& action) {
       }
       return "";
     }
-    case UserActionKind::kKeyEnter: {
-      int pressed = kIdOk;
-      const ControlState* focused =
-          dialog->focusIndex >= 0 ? &dialog->controls[dialog->focusIndex] : nullptr;
-      if (focused != nullptr && IsButton(focused->kind) && ControlTakesFocus(*focused)) {
-        pressed = focused->id;
-      } else {
-        auto isDefault = [](const ControlState& c) {
-          return c.kind == ControlKind::kDefaultButton;
-        };
-        auto found = std::find_if(dialog->controls.begin(), dialog->controls.end(), isDefault);
-        if (found != dialog->controls.end()) {
-          std::string refusal = RefuseControl(dialog, &*found, found->id);
-          if (!refusal.empty()) return "Enter: " + refusal;
-          pressed = found->id;
-        }
-      }
-      SendCommand(dialog, pressed, kNotifyClicked);
-      return "";
-    }
-    case UserActionKind::kKeyEscape: {
-      const ControlState* cancel = FindControl(dialog, kIdCancel);
-      if (cancel != nullptr && !ControlTakesFocus(*cancel)) {
-        return "Escape: " + RefuseControl(dialog, cancel, kIdCancel);
-      }
-      SendCommand(dialog, kIdCancel, kNotifyClicked);
-      return "";
+    case UserActionKind::kKey:
+      return CarryOut(dialog, ResolveKey(*dialog, action), KeyLabel(action.key));
+    case UserActionKind::kTypeAhead: {
+      std::string refusal = RefuseControl(dialog, control, action.controlId);
+      if (!refusal.empty()) return refusal;
+      if (control->kind != ControlKind::kDropDownList) return WrongKind(dialog, *control, "list");
+      GiveFocus(dialog, control);
+      const int index = static_cast<int>(control - dialog->controls.data());
+      return CarryOut(dialog, ResolveTypeAhead(*dialog, index, action.text), "type-ahead");
     }
     case UserActionKind::kMouseMove:
       CallProc(dialog, DialogMessage{kDialogMouseMove, 0, 0, nullptr});
@@ -596,13 +620,17 @@ bool SetItemText(DialogHandle dialog, int controlId, const char* text) {
 }
 
 bool EnableItem(DialogHandle dialog, int controlId, bool enable) {
-  return ChangeControl(dialog, FindLiveControl(dialog, controlId),
-                       [&](ControlState& control) { control.enabled = enable; });
+  return ChangeControl(dialog, FindLiveControl(dialog, controlId), [&](ControlState& control) {
+    control.enabled = enable;
+    if (!enable) control.dropped = false;
+  });
 }
 
 bool ShowItem(DialogHandle dialog, int controlId, bool show) {
-  return ChangeControl(dialog, FindLiveControl(dialog, controlId),
-                       [&](ControlState& control) { control.visible = show; });
+  return ChangeControl(dialog, FindLiveControl(dialog, controlId), [&](ControlState& control) {
+    control.visible = show;
+    if (!show) control.dropped = false;
+  });
 }
 
 bool IsItemEnabled(DialogHandle dialog, int controlId) {
@@ -662,6 +690,8 @@ bool ComboResetContent(DialogHandle dialog, int controlId) {
   if (list == nullptr) return false;
   list->items.clear();
   list->selection = -1;
+  list->dropped = false;
+  list->highlight = -1;
   NotifyChanged(dialog);
   return true;
 }

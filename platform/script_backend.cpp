@@ -4,6 +4,8 @@
 // and the program part ways.
 #include "platform/script_backend.h"
 
+#include "platform/dialog_keyboard.h"
+
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -56,7 +58,7 @@ std::string ParseStep(std::string_view text, ScriptStep* step) {
     if (takesText) action.text = std::string(rest);
     return "";
   };
-  if (verb != "type" && verb != "select") {
+  if (verb != "type" && verb != "select" && verb != "type-ahead") {
     const size_t last = rest.find_last_not_of(" \t");
     rest = last == std::string_view::npos ? std::string_view() : rest.substr(0, last + 1);
   }
@@ -70,15 +72,21 @@ std::string ParseStep(std::string_view text, ScriptStep* step) {
   }
   if (verb == "type") return needsId(UserActionKind::kType, true);
   if (verb == "select") return needsId(UserActionKind::kSelect, true);
+  if (verb == "type-ahead") {
+    std::string problem = needsId(UserActionKind::kTypeAhead, true);
+    if (problem.empty() && action.text.empty()) problem = "expected the text typed after the list";
+    return problem;
+  }
   if (verb == "click") return needsId(UserActionKind::kClick, false);
   if (verb == "focus") return needsId(UserActionKind::kFocus, false);
   if (verb == "close" && rest.empty()) {
     action.kind = UserActionKind::kClose;
     return "";
   }
-  if (verb == "key" && (rest == "enter" || rest == "escape")) {
-    action.kind = rest == "enter" ? UserActionKind::kKeyEnter : UserActionKind::kKeyEscape;
-    return "";
+  if (verb == "key") {
+    action.kind = UserActionKind::kKey;
+    if (ParseDialogKey(rest, &action.key, &action.text)) return "";
+    return "unknown key \"" + std::string(rest) + "\"";
   }
   return "unknown action";
 }
@@ -319,6 +327,10 @@ void WriteControl(std::FILE* out, const ControlState& control, bool focused) {
   if (isList) {
     line += control.selection >= 0 ? " selection=" + std::to_string(control.selection)
                                    : std::string(" selection=none");
+    if (control.dropped) {
+      line += control.highlight >= 0 ? " open highlight=" + std::to_string(control.highlight)
+                                     : std::string(" open highlight=none");
+    }
   }
   std::fprintf(out, "%s\n", line.c_str());
   if (isList) {

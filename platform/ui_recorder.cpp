@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "platform/dialog_keyboard.h"
+
 namespace {
 
 class RecordingBackend final : public DialogBackend {
@@ -64,16 +66,34 @@ class RecordingBackend final : public DialogBackend {
         return "select " + id + " " + action.text;
       case UserActionKind::kClose:
         return "close";
-      case UserActionKind::kKeyEnter:
-        return "key enter";
-      case UserActionKind::kKeyEscape:
-        return "key escape";
+      case UserActionKind::kKey:
+        // A letter typed where no text is taken is the letter's mnemonic.
+        if (action.key == DialogKey::kCharacter) return "key alt+" + action.text;
+        return "key " + DialogKeyName(action.key, action.text);
+      case UserActionKind::kTypeAhead:
+        return "type-ahead " + id + " " + action.text;
       case UserActionKind::kFocus:
         return "focus " + id;
       case UserActionKind::kMouseMove:
         break;
     }
     return "";
+  }
+
+  // The drop-down list that has the focus of `dialog` and takes typed
+  // characters, as an index; -1 when the focus is elsewhere.
+  static int FocusedList(DialogHandle dialog) {
+    if (dialog == nullptr || dialog->focusIndex < 0) return -1;
+    const ControlState& control = dialog->controls[static_cast<size_t>(dialog->focusIndex)];
+    return control.kind == ControlKind::kDropDownList ? dialog->focusIndex : -1;
+  }
+
+  // Characters typed into a list become one "type-ahead" line for as long
+  // as they spell one prefix.
+  static bool TypedIntoList(const UserAction& action, DialogHandle target) {
+    return action.kind == UserActionKind::kKey &&
+           (action.key == DialogKey::kCharacter || action.key == DialogKey::kSpace) &&
+           FocusedList(target) >= 0;
   }
 
   void Record(DialogHandle active, const UserAction& action) {
@@ -85,15 +105,28 @@ class RecordingBackend final : public DialogBackend {
       pendingLine_ = ActionLine(action);
       return;
     }
+    std::string line = ActionLine(action);
+    const bool typeAhead = TypedIntoList(action, target);
+    if (typeAhead) {
+      const int list = FocusedList(target);
+      const std::string typed = action.key == DialogKey::kSpace ? " " : action.text;
+      const int listId = target->controls[static_cast<size_t>(list)].id;
+      if (target == pendingTarget_ && listId == pendingControlId_ && pendingTypeAhead_ &&
+          TypeAheadContinues(*target, list, action.timeMs)) {
+        pendingLine_ += typed;
+        return;
+      }
+      line = "type-ahead " + std::to_string(listId) + " " + typed;
+    }
     FlushPendingType();
     if (action.kind == UserActionKind::kFocus) {
-      // Only Enter depends on where the focus is: kept until then.
+      // Only keys depend on where the focus is: kept until one is pressed.
       focusTarget_ = target;
-      focusLine_ = ActionLine(action);
+      focusLine_ = line;
       return;
     }
-    std::string line = ActionLine(action);
-    if (action.kind == UserActionKind::kKeyEnter && target == focusTarget_ && !focusLine_.empty()) {
+    if (action.kind == UserActionKind::kKey && !typeAhead && target == focusTarget_ &&
+        !focusLine_.empty()) {
       line = focusLine_ + "\n" + line;
     }
     focusLine_.clear();
@@ -112,11 +145,13 @@ class RecordingBackend final : public DialogBackend {
       }
       expected_ = target;
     }
-    if (typing) {
-      // Held back: the next keystroke into the same box replaces it.
+    if (typing || typeAhead) {
+      // Held back: the next keystroke into the same control extends it.
       pendingTarget_ = target;
-      pendingControlId_ = action.controlId;
+      pendingControlId_ =
+          typing ? action.controlId : target->controls[static_cast<size_t>(FocusedList(target))].id;
       pendingLine_ = line;
+      pendingTypeAhead_ = typeAhead;
       return;
     }
     std::fprintf(out_, "%s\n", line.c_str());
@@ -129,6 +164,7 @@ class RecordingBackend final : public DialogBackend {
     std::fflush(out_);
     pendingLine_.clear();
     pendingTarget_ = nullptr;
+    pendingTypeAhead_ = false;
   }
 
   std::unique_ptr<DialogBackend> inner_;
@@ -140,6 +176,7 @@ class RecordingBackend final : public DialogBackend {
   std::string focusLine_;
   int pendingControlId_ = 0;
   std::string pendingLine_;
+  bool pendingTypeAhead_ = false;
 };
 
 }  // namespace

@@ -35,14 +35,17 @@ constexpr ControlTemplate kShortAddress[] = {
     {418, kText, kStyleAlignRight, "C&ity:", 43, 69, 17, 8},
     {408, kEdit, kTab, "", 66, 68, 105, 12},
     {349, kDropDownList, kTab, "", 66, 86, 175, 62},
+    // A label's mnemonic moves the focus to the next control after it in
+    // the template, so the labels of the state list and the zip box stand
+    // just before them; labels take no part in the tab order.
+    {384, kText, kStyleNone, "&State or Province:", 34, 98, 31, 24},
     {337, kDropDownList, kTab, "", 66, 105, 175, 62},
     {378, kEdit, kTab | kStyleAutoHScroll, "", 66, 104, 174, 14},
+    {420, kText, kStyleAlignRight, "&Zip or Postal Code:", 33, 124, 28, 25},
     {410, kEdit, kTab, "", 66, 127, 58, 12},
     {2, kPushButton, kTab, "&Cancel", 7, 155, 50, 14},
     {412, kPushButton, kTab, "<< &Back", 186, 155, 50, 14},
     {1, kDefaultButton, kTab, "&Next >>", 250, 155, 50, 14},
-    {384, kText, kStyleNone, "&State or Province:", 34, 98, 31, 24},
-    {420, kText, kStyleAlignRight, "&Zip or Postal Code:", 33, 124, 28, 25},
     {-1, kText, kStyleNone, "Country:", 36, 87, 30, 8},
     {383, kText, kStyleNone, "Region:", 29, 107, 33, 8},
 };
@@ -70,8 +73,9 @@ constexpr ControlTemplate kUserInfo[] = {
     {410, kEdit, kTab, "", 41, 133, 112, 12},
     {380, kText, kStyleNone, "&State or Province:", 164, 128, 31, 24},
     {337, kDropDownList, kTab, "", 201, 133, 175, 62},
-    {378, kEdit, kTab | kStyleAutoHScroll, "", 201, 132, 175, 14},
+    // Before the Region box, so that its mnemonic reaches the box.
     {383, kText, kStyleNone, "&Region:", 161, 135, 37, 8},
+    {378, kEdit, kTab | kStyleAutoHScroll, "", 201, 132, 175, 14},
     {-1, kText, kStyleAlignRight, "&Phone Number with Area Code:", 50, 160, 105, 8},
     {411, kEdit, kTab, "", 159, 158, 82, 12},
     {-1, kGrayFrame, kStyleNone, "", 4, 5, 378, 32},

@@ -1,28 +1,31 @@
 // The desktop backend. The runtime owns every piece of state; the windows
 // only show it and turn a person's clicks and keys into UserAction values.
 // No widget decides anything by itself: a click on a check box is undone at
-// once and shown again when the runtime has checked the box, and keys that
-// have a meaning in a dialog (Tab, Enter, Escape, arrows, mnemonics) are
-// taken before FLTK's own handling sees them.
+// once and shown again when the runtime has checked the box, and every key
+// that has a meaning in a dialog becomes one key action before FLTK's own
+// handling sees it. Only an edit box keeps the keys that edit its text.
 #include "platform/gui/gui_backend.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Box.H>
 #include <FL/Fl_Check_Button.H>
-#include <FL/Fl_Choice.H>
 #include <FL/Fl_Double_Window.H>
-#include <FL/Fl_Menu_Item.H>
 #include <FL/Fl_Round_Button.H>
+#include <FL/Fl_Scroll.H>
 #include <FL/fl_ask.H>
 #include <FL/fl_draw.H>
 #include <FL/x.H>
 
+#include <algorithm>
 #include <chrono>
 #include <deque>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "platform/dialog_keyboard.h"
+#include "platform/gui/gui_fit.h"
+#include "platform/gui/gui_lists.h"
 #include "platform/gui/gui_pictures.h"
 #include "platform/gui/gui_widgets.h"
 #include "platform/gui/x11_hints.h"
@@ -35,7 +38,6 @@ class GuiBackend;
 GuiBackend* g_gui = nullptr;
 
 constexpr double kMouseMoveInterval = 0.1;  // seconds between two mouse-move actions
-constexpr double kTypeAheadInterval = 1.0;  // seconds within which letters spell one prefix
 
 // Check boxes and radio buttons whose label mnemonics FLTK must not act on.
 template <class Button>
@@ -49,36 +51,6 @@ bool IsPushButton(ControlKind kind) {
   return kind == ControlKind::kPushButton || kind == ControlKind::kDefaultButton;
 }
 
-bool HasMnemonicText(const ControlState& control) {
-  switch (control.kind) {
-    case ControlKind::kText:
-      return (control.style & kStyleNoPrefix) == 0;
-    case ControlKind::kGroupBox:
-    case ControlKind::kPushButton:
-    case ControlKind::kDefaultButton:
-    case ControlKind::kCheckBox:
-    case ControlKind::kRadioButton:
-      return true;
-    default:
-      return false;
-  }
-}
-
-char LowerAscii(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-// Labels of drop-down items are drawn like other labels: "&" must be doubled
-// to show as itself.
-std::string MenuLabel(const std::string& text) {
-  std::string label;
-  for (char c : text) {
-    if (c == '&') label += '&';
-    label += c;
-  }
-  return label;
-}
-
 // A check box or radio button whose box holds two lines of text (16 dialog
 // units, two font heights) wraps its label; a one-line box clips it.
 Fl_Align ChoiceLabelAlignment(const ControlTemplate& from) {
@@ -90,6 +62,14 @@ Fl_Align ChoiceLabelAlignment(const ControlTemplate& from) {
 double Now() {
   using Clock = std::chrono::steady_clock;
   return std::chrono::duration<double>(Clock::now().time_since_epoch()).count();
+}
+
+// When a key was pressed, for the runtime's type-ahead; never 0.
+unsigned long long KeyTime() {
+  using Clock = std::chrono::steady_clock;
+  const auto now =
+      std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch());
+  return static_cast<unsigned long long>(now.count()) + 1;
 }
 
 // One dialog or message box of the runtime in its own window.
@@ -108,24 +88,28 @@ class DialogView : public Fl_Double_Window {
   // The focus the runtime last asked for has been shown or taken over by
   // the person.
   void NoteFocus(int index) { appliedFocus_ = index; }
+  // The control whose list is open, -1 when none is.
+  int OpenListIndex() const { return openListIndex_; }
 
  private:
-  struct ListMenu {
-    std::vector<std::string> items;   // as the runtime had them
-    std::vector<std::string> labels;  // what the menu items point at
-    std::vector<Fl_Menu_Item> menu;
-  };
-
   void BuildFromTemplate(const GuiFontMetrics& metrics);
   void BuildMessageBox(const GuiFontMetrics& metrics);
   void AddControl(size_t index, Fl_Widget* widget, const GuiFontMetrics& metrics);
-  void SyncList(size_t index, const ControlState& control);
+  bool KeepFocusInView();
+  void SyncOpenList();
 
   DialogWindow* dialog_;
+  // A page larger than the screen: its controls scroll, and the control that
+  // takes the focus is scrolled into view once.
+  Fl_Scroll* scroll_ = nullptr;
+  Extent page_;
+  const Fl_Widget* focusShown_ = nullptr;
   std::vector<Fl_Widget*> widgets_;  // one per control, null for none
-  std::map<size_t, ListMenu> lists_;
   std::vector<bool> selectionShown_;
   int appliedFocus_ = -2;
+  OpenList* openList_ = nullptr;
+  int openListIndex_ = -1;
+  int rowHeight_ = 1;
 };
 
 class GuiBackend final : public DialogBackend {
@@ -148,7 +132,9 @@ class GuiBackend final : public DialogBackend {
   // Called by the widgets.
   void Queue(const UserAction& action);
   void ControlUsed(DialogView* view, int index);
+  void ListItemPicked(DialogView* view, int index, int item);
   void CloseBoxUsed(DialogView* view);
+  bool HasInput(const DialogView* view) const;
 
   int Dispatch(int event, Fl_Window* window);
   int Route(int event, Fl_Window* window);
@@ -158,7 +144,6 @@ class GuiBackend final : public DialogBackend {
   bool IsLive(const DialogWindow* dialog) const;
   DialogView* ViewOf(const DialogWindow* dialog) const;
   DialogView* ViewContaining(const Fl_Widget* widget) const;
-  bool HasInput(const DialogView* view) const;
   void SyncAll();
   void SyncMainWindow(const DialogWindow* dialog);
   void RaiseActive();
@@ -166,13 +151,6 @@ class GuiBackend final : public DialogBackend {
   void ApplyCursor(Fl_Window* window) const;
 
   bool HandleKey(DialogView* view);
-  void FocusControl(DialogView* view, int index);
-  void MoveTab(DialogView* view, int from, int direction);
-  void MoveInGroup(DialogView* view, int from, int direction);
-  void StepList(DialogView* view, int index, int step);
-  void SelectByLetter(DialogView* view, int index, char letter);
-  bool UseMnemonic(DialogView* view, int from, char letter);
-  int CheckedRadioOfGroup(const DialogWindow* dialog, int index) const;
 
   GuiFontMetrics metrics_;
   std::deque<UserAction> queue_;
@@ -184,10 +162,6 @@ class GuiBackend final : public DialogBackend {
   bool waitCursor_ = false;
   const DialogWindow* raisedActive_ = nullptr;
   double lastMouseMove_ = 0;
-  // Type-ahead in a drop-down list.
-  std::string typeAhead_;
-  const ControlState* typeAheadList_ = nullptr;
-  double lastLetterTime_ = 0;
   int activationDescriptor_ = -1;
 };
 
@@ -198,11 +172,24 @@ DialogView::DialogView(DialogWindow* dialog, const GuiFontMetrics& metrics)
     : Fl_Double_Window(0, 0, 10, 10), dialog_(dialog) {
   widgets_.assign(dialog->controls.size(), nullptr);
   selectionShown_.assign(dialog->controls.size(), false);
+  rowHeight_ = metrics.height + 2;
   if (dialog->source != nullptr) {
     BuildFromTemplate(metrics);
   } else {
     BuildMessageBox(metrics);
   }
+  // Drawn over every control, below the list that is open.
+  openList_ = new OpenList(0, 0, 10, 10);
+  openList_->labelfont(FL_HELVETICA);
+  openList_->labelsize(metrics.pixelSize);
+  openList_->callback([](Fl_Widget* w, void*) {
+    auto* list = static_cast<OpenList*>(w);
+    auto* view = static_cast<DialogView*>(w->window());
+    if (g_gui != nullptr && view != nullptr) {
+      g_gui->ListItemPicked(view, view->OpenListIndex(), list->picked());
+    }
+  });
+  openList_->hide();
   end();
   callback([](Fl_Widget* window, void*) {
     if (Fl::event() == FL_CLOSE && g_gui != nullptr) {
@@ -225,7 +212,14 @@ void DialogView::AddControl(size_t index, Fl_Widget* widget, const GuiFontMetric
 
 void DialogView::BuildFromTemplate(const GuiFontMetrics& metrics) {
   const DialogTemplate& source = *dialog_->source;
-  size(metrics.X(source.width), metrics.Y(source.height));
+  page_ = Extent{metrics.X(source.width), metrics.Y(source.height)};
+  const Extent window = PageWindowSize(page_, PageRoom(ScreenWorkArea()), Fl::scrollbar_size());
+  size(window.width, window.height);
+  if (window.width < page_.width || window.height < page_.height) {
+    scroll_ = new Fl_Scroll(0, 0, window.width, window.height);
+    // An empty box as large as the page keeps its margins in the scrolled area.
+    new Fl_Box(0, 0, page_.width, page_.height);
+  }
   for (size_t i = 0; i < dialog_->controls.size(); ++i) {
     const ControlState& control = dialog_->controls[i];
     const ControlTemplate& from = *control.source;
@@ -262,11 +256,7 @@ void DialogView::BuildFromTemplate(const GuiFontMetrics& metrics) {
       case ControlKind::kDropDownList: {
         // The template's height includes the open list; closed, the box is
         // as high as the text with room for its frame.
-        auto* list = new Fl_Choice(x, y, w, metrics.height + 8);
-        list->textfont(FL_HELVETICA);
-        list->textsize(metrics.pixelSize);
-        list->down_box(FL_BORDER_BOX);
-        widget = list;
+        widget = new ListBox(x, y, w, metrics.height + 8);
         break;
       }
       case ControlKind::kPushButton:
@@ -304,6 +294,7 @@ void DialogView::BuildFromTemplate(const GuiFontMetrics& metrics) {
     }
     AddControl(i, widget, metrics);
   }
+  if (scroll_ != nullptr) scroll_->end();
 }
 
 void DialogView::BuildMessageBox(const GuiFontMetrics& metrics) {
@@ -374,30 +365,46 @@ int DialogView::handle(int event) {
     Fl_Widget* focus = WidgetAt(dialog_->focusIndex);
     if (focus != nullptr && focus->visible() && focus->active() && focus->take_focus()) return 1;
   }
+  // While a list is open, a click anywhere else only closes it, as Escape
+  // does.
+  if (event == FL_PUSH && openList_->visible() && !Fl::event_inside(openList_)) {
+    if (g_gui != nullptr && g_gui->HasInput(this)) {
+      UserAction close;
+      close.kind = UserActionKind::kKey;
+      close.key = DialogKey::kEscape;
+      close.target = dialog_;
+      close.timeMs = KeyTime();
+      g_gui->Queue(close);
+    }
+    return 1;
+  }
   return Fl_Double_Window::handle(event);
 }
 
-void DialogView::SyncList(size_t index, const ControlState& control) {
-  auto* list = static_cast<Fl_Choice*>(widgets_[index]);
-  ListMenu& shown = lists_[index];
-  if (shown.items != control.items || shown.menu.empty()) {
-    shown.items = control.items;
-    shown.labels.clear();
-    for (const std::string& item : control.items) shown.labels.push_back(MenuLabel(item));
-    shown.menu.assign(control.items.size() + 1, Fl_Menu_Item{});
-    for (size_t i = 0; i < shown.labels.size(); ++i) {
-      shown.menu[i].label(shown.labels[i].c_str());
+void DialogView::SyncOpenList() {
+  int open = -1;
+  for (size_t i = 0; i < dialog_->controls.size(); ++i) {
+    if (dialog_->controls[i].dropped && widgets_[i] != nullptr) open = static_cast<int>(i);
+  }
+  if (open < 0) {
+    if (openList_->visible()) {
+      openList_->hide();
+      redraw();
     }
-    list->menu(shown.menu.data());
+    openListIndex_ = -1;
+    return;
   }
-  const Fl_Menu_Item* selected = nullptr;
-  if (control.selection >= 0 && static_cast<size_t>(control.selection) < control.items.size()) {
-    selected = &shown.menu[static_cast<size_t>(control.selection)];
+  const ControlState& list = dialog_->controls[static_cast<size_t>(open)];
+  const Fl_Widget* box = widgets_[static_cast<size_t>(open)];
+  const int rows = ListPageSize(list);
+  const int height = rows * rowHeight_ + Fl::box_dh(openList_->box());
+  openList_->resize(box->x(), box->y() + box->h(), box->w(), height);
+  openList_->Show(list.items, list.highlight, rows, rowHeight_);
+  if (!openList_->visible() || open != openListIndex_) {
+    openList_->show();
+    redraw();
   }
-  if (list->mvalue() != selected) {
-    list->value(selected);
-    list->redraw();
-  }
+  openListIndex_ = open;
 }
 
 void DialogView::Sync(bool hasInput, bool (*typingPending)(const DialogWindow*, int)) {
@@ -428,7 +435,10 @@ void DialogView::Sync(bool hasInput, bool (*typingPending)(const DialogWindow*, 
         break;
       }
       case ControlKind::kDropDownList:
-        SyncList(i, control);
+        static_cast<ListBox*>(widget)->SetText(
+            control.selection >= 0 && static_cast<size_t>(control.selection) < control.items.size()
+                ? control.items[static_cast<size_t>(control.selection)]
+                : std::string());
         break;
       case ControlKind::kCheckBox:
       case ControlKind::kRadioButton:
@@ -447,6 +457,7 @@ void DialogView::Sync(bool hasInput, bool (*typingPending)(const DialogWindow*, 
         break;
     }
   }
+  SyncOpenList();
   // Static texts have no background of their own: a new text is drawn over
   // a freshly painted window.
   if (relabelled) redraw();
@@ -455,6 +466,27 @@ void DialogView::Sync(bool hasInput, bool (*typingPending)(const DialogWindow*, 
     Fl_Widget* focus = WidgetAt(dialog_->focusIndex);
     if (focus != nullptr && focus->visible() && focus->active()) focus->take_focus();
   }
+  // A list open below the focused control moves along when the page scrolls.
+  if (KeepFocusInView()) SyncOpenList();
+}
+
+// Returns whether the page scrolled.
+bool DialogView::KeepFocusInView() {
+  const Fl_Widget* focus = Fl::focus();
+  if (scroll_ == nullptr || focus == focusShown_) return false;
+  focusShown_ = focus;
+  if (focus == nullptr || !scroll_->contains(focus)) return false;
+  const int bar = scroll_->scrollbar_size() != 0 ? scroll_->scrollbar_size() : Fl::scrollbar_size();
+  const Extent view = ScrolledView(page_, Extent{scroll_->w(), scroll_->h()}, bar);
+  // The controls move as the page scrolls: where they are in the page is
+  // where they are in the window plus the scroll position.
+  const int x = ScrollToShow(scroll_->xposition(), focus->x() - scroll_->x() + scroll_->xposition(),
+                             focus->w(), view.width, page_.width);
+  const int y = ScrollToShow(scroll_->yposition(), focus->y() - scroll_->y() + scroll_->yposition(),
+                             focus->h(), view.height, page_.height);
+  if (x == scroll_->xposition() && y == scroll_->yposition()) return false;
+  scroll_->scroll_to(x, y);
+  return true;
 }
 
 // ---------------------------------------------------------------------------
@@ -474,7 +506,7 @@ GuiBackend::GuiBackend() {
   // FLTK's defaults already keep arrow keys inside a text box and show the
   // focus; asking for them through Fl::option would read (and create) the
   // user's FLTK preference file on every start.
-  metrics_ = MeasureDialogFont();
+  metrics_ = MeasureFittingDialogFont();
   FL_NORMAL_SIZE = metrics_.pixelSize;
   Fl::event_dispatch(DispatchEvent);
   // A second copy's request to bring this one forward wakes the event loop.
@@ -542,13 +574,16 @@ void GuiBackend::ShowView(DialogView* view) {
   Fl_Window* owner = dialog->owner != nullptr ? ViewOf(dialog->owner) : nullptr;
   if (owner == nullptr || !owner->shown()) owner = main_;
   // Pages are centred on the screen; a message box on the window it
-  // belongs to.
-  int x = 0, y = 0, w = 0, h = 0;
+  // belongs to. Either stays inside the screen's work area as far as it
+  // fits, and its top-left corner always does.
+  int areaX = 0, areaY = 0, areaW = 0, areaH = 0;
   if (owner != nullptr && owner->shown()) {
-    Fl::screen_work_area(x, y, w, h, owner->x() + owner->w() / 2, owner->y() + owner->h() / 2);
+    Fl::screen_work_area(areaX, areaY, areaW, areaH, owner->x() + owner->w() / 2,
+                         owner->y() + owner->h() / 2);
   } else {
-    Fl::screen_work_area(x, y, w, h);
+    Fl::screen_work_area(areaX, areaY, areaW, areaH);
   }
+  int x = areaX, y = areaY, w = areaW, h = areaH;
   if (dialog->kind == WindowKind::kMessageBox && owner != nullptr && owner != main_ &&
       owner->shown()) {
     x = owner->x();
@@ -556,7 +591,9 @@ void GuiBackend::ShowView(DialogView* view) {
     w = owner->w();
     h = owner->h();
   }
-  view->position(x + (w - view->w()) / 2, y + (h - view->h()) / 2);
+  x = std::max(areaX, std::min(x + (w - view->w()) / 2, areaX + areaW - view->w()));
+  y = std::max(areaY, std::min(y + (h - view->h()) / 2, areaY + areaH - view->h()));
+  view->position(x, y);
   const bool topmost = dialog->source != nullptr && (dialog->source->style & kDialogTopmost) != 0;
   // A minimized owner would take its dialogs along under many window
   // managers: with "/chained" the dialogs stay above instead.
@@ -635,19 +672,31 @@ void GuiBackend::ControlUsed(DialogView* view, int index) {
       action.kind = UserActionKind::kType;
       action.text = static_cast<EditBox*>(widget)->value();
       break;
-    case ControlKind::kDropDownList: {
-      auto* list = static_cast<Fl_Choice*>(widget);
-      const int chosen = list->value();
-      if (chosen < 0 || static_cast<size_t>(chosen) >= control.items.size()) return;
-      action.kind = UserActionKind::kSelect;
-      action.text = control.items[static_cast<size_t>(chosen)];
+    case ControlKind::kDropDownList:
+      // A click on the box moves the focus there and opens or closes its
+      // list, as F4 does.
+      if (!HasInput(view)) return;
+      if (dialog->focusIndex != index) {
+        Queue(UserAction{UserActionKind::kFocus, dialog, control.id, {}});
+      }
+      action.kind = UserActionKind::kKey;
+      action.key = DialogKey::kF4;
+      action.timeMs = KeyTime();
       break;
-    }
     default:
       return;
   }
   if (!HasInput(view)) return;
   Queue(action);
+}
+
+void GuiBackend::ListItemPicked(DialogView* view, int index, int item) {
+  const DialogWindow* dialog = view->dialog();
+  if (index < 0 || static_cast<size_t>(index) >= dialog->controls.size() || !HasInput(view)) return;
+  const ControlState& list = dialog->controls[static_cast<size_t>(index)];
+  if (item < 0 || static_cast<size_t>(item) >= list.items.size()) return;
+  Queue(UserAction{UserActionKind::kSelect, view->dialog(), list.id,
+                   list.items[static_cast<size_t>(item)]});
 }
 
 void GuiBackend::CloseBoxUsed(DialogView* view) {
@@ -814,200 +863,83 @@ void GuiBackend::WindowBroughtForward(DialogHandle window) {
 // ---------------------------------------------------------------------------
 // Keyboard
 
-void GuiBackend::FocusControl(DialogView* view, int index) {
-  Fl_Widget* widget = view->WidgetAt(index);
-  if (widget == nullptr || !widget->visible() || !widget->active()) return;
-  widget->take_focus();
-  if (view->dialog()->controls[static_cast<size_t>(index)].kind == ControlKind::kEdit) {
-    auto* edit = static_cast<EditBox*>(widget);
-    edit->position(edit->size(), 0);
-  }
-}
+namespace {
 
-int GuiBackend::CheckedRadioOfGroup(const DialogWindow* dialog, int index) const {
-  const std::vector<ControlState>& controls = dialog->controls;
-  if (controls[static_cast<size_t>(index)].kind != ControlKind::kRadioButton) return index;
-  size_t first = static_cast<size_t>(index);
-  while (first > 0 && (controls[first].style & kStyleGroup) == 0) --first;
-  for (size_t i = first; i < controls.size(); ++i) {
-    if (i > first && (controls[i].style & kStyleGroup) != 0) break;
-    if (controls[i].kind == ControlKind::kRadioButton && controls[i].checked &&
-        ControlTakesFocus(controls[i])) {
-      return static_cast<int>(i);
-    }
-  }
-  return index;
-}
-
-void GuiBackend::MoveTab(DialogView* view, int from, int direction) {
-  const std::vector<ControlState>& controls = view->dialog()->controls;
-  const int count = static_cast<int>(controls.size());
-  if (count == 0) return;
-  int start = from;
-  if (start < 0) start = direction > 0 ? -1 : count;
-  for (int step = 1; step <= count; ++step) {
-    const int index = ((start + direction * step) % count + count) % count;
-    const ControlState& control = controls[static_cast<size_t>(index)];
-    if (!ControlTakesFocus(control) || (control.style & kStyleTabStop) == 0) continue;
-    // Within a radio group the checked button is where Tab lands.
-    const int target = CheckedRadioOfGroup(view->dialog(), index);
-    if (target == from) return;
-    FocusControl(view, target);
-    return;
-  }
-}
-
-void GuiBackend::MoveInGroup(DialogView* view, int from, int direction) {
-  const std::vector<ControlState>& controls = view->dialog()->controls;
-  size_t first = static_cast<size_t>(from);
-  while (first > 0 && (controls[first].style & kStyleGroup) == 0) --first;
-  size_t end = static_cast<size_t>(from) + 1;
-  while (end < controls.size() && (controls[end].style & kStyleGroup) == 0) ++end;
-  const int size = static_cast<int>(end - first);
-  for (int step = 1; step < size; ++step) {
-    const int offset = ((from - static_cast<int>(first) + direction * step) % size + size) % size;
-    const size_t index = first + static_cast<size_t>(offset);
-    const ControlState& control = controls[index];
-    const bool choice =
-        control.kind == ControlKind::kRadioButton || control.kind == ControlKind::kCheckBox;
-    if (!choice || !ControlTakesFocus(control)) continue;
-    FocusControl(view, static_cast<int>(index));
-    // Moving onto a radio button chooses it, as clicking would.
-    if (control.kind == ControlKind::kRadioButton && !control.checked) {
-      Queue(UserAction{UserActionKind::kClick, view->dialog(), control.id, {}});
-    }
-    return;
-  }
-}
-
-void GuiBackend::StepList(DialogView* view, int index, int step) {
-  const ControlState& list = view->dialog()->controls[static_cast<size_t>(index)];
-  const int count = static_cast<int>(list.items.size());
-  if (count == 0) return;
-  int next = list.selection < 0 ? 0 : list.selection + step;
-  if (next < 0) next = 0;
-  if (next >= count) next = count - 1;
-  if (next == list.selection) return;
-  Queue(UserAction{UserActionKind::kSelect, view->dialog(), list.id,
-                   list.items[static_cast<size_t>(next)]});
-}
-
-void GuiBackend::SelectByLetter(DialogView* view, int index, char letter) {
-  const ControlState& list = view->dialog()->controls[static_cast<size_t>(index)];
-  // Letters typed in quick succession spell the start of an item ("can"
-  // finds CANADA); one letter again and again steps through the items that
-  // begin with it.
-  const double now = Now();
-  if (now - lastLetterTime_ > kTypeAheadInterval || typeAheadList_ != &list) typeAhead_.clear();
-  lastLetterTime_ = now;
-  typeAheadList_ = &list;
-  const bool repeated = typeAhead_.size() == 1 && typeAhead_[0] == letter;
-  if (!repeated) typeAhead_ += letter;
-  const int count = static_cast<int>(list.items.size());
-  const int current = list.selection < 0 ? -1 : list.selection;
-  // A longer prefix may still fit the item already chosen.
-  const int first = typeAhead_.size() > 1 && current >= 0 ? 0 : 1;
-  for (int step = first; step <= count; ++step) {
-    const int candidate = (current + step + count) % count;
-    const std::string& item = list.items[static_cast<size_t>(candidate)];
-    if (item.size() < typeAhead_.size()) continue;
-    bool matches = true;
-    for (size_t i = 0; i < typeAhead_.size() && matches; ++i) {
-      matches = LowerAscii(item[i]) == typeAhead_[i];
-    }
-    if (!matches) continue;
-    if (candidate != list.selection) {
-      Queue(UserAction{UserActionKind::kSelect, view->dialog(), list.id, item});
-    }
-    return;
-  }
-  fl_beep();
-}
-
-bool GuiBackend::UseMnemonic(DialogView* view, int from, char letter) {
-  const std::vector<ControlState>& controls = view->dialog()->controls;
-  const int count = static_cast<int>(controls.size());
-  for (int step = 1; step <= count; ++step) {
-    const int index = ((from < 0 ? -1 : from) + step) % count;
-    const ControlState& control = controls[static_cast<size_t>(index)];
-    if (!control.visible || !control.enabled || !HasMnemonicText(control)) continue;
-    if (MnemonicOf(control.text.c_str()) != letter) continue;
-    if (IsPushButton(control.kind)) {
-      Queue(UserAction{UserActionKind::kClick, view->dialog(), control.id, {}});
-    } else if (control.kind == ControlKind::kCheckBox ||
-               control.kind == ControlKind::kRadioButton) {
-      FocusControl(view, index);
-      Queue(UserAction{UserActionKind::kClick, view->dialog(), control.id, {}});
-    } else {
-      // A label: the control after it takes the focus.
-      for (int next = index + 1; next < count; ++next) {
-        if (ControlTakesFocus(controls[static_cast<size_t>(next)])) {
-          FocusControl(view, CheckedRadioOfGroup(view->dialog(), next));
-          break;
-        }
-      }
-    }
-    return true;
-  }
-  return false;
-}
-
-bool GuiBackend::HandleKey(DialogView* view) {
-  const int key = Fl::event_key();
-  const int state = Fl::event_state();
+// The key action of a keystroke, or kNone for a key that means nothing to a
+// dialog. `editing` says that an edit box has the keyboard: the keys that
+// edit its text stay with it.
+DialogKey KeyOf(int key, int state, const char* text, bool editing, std::string* typed) {
   const bool alt = (state & FL_ALT) != 0;
   const bool command = (state & (FL_CTRL | FL_META)) != 0;
-  const int focus = view->IndexOf(Fl::focus());
-  const ControlKind kind =
-      focus >= 0 ? view->dialog()->controls[static_cast<size_t>(focus)].kind : ControlKind::kText;
-  const DialogWindow* dialog = view->dialog();
+  if (command) return DialogKey::kNone;
   switch (key) {
     case FL_Tab:
-      if (command || alt) return false;
-      MoveTab(view, focus >= 0 ? focus : dialog->focusIndex, (state & FL_SHIFT) != 0 ? -1 : 1);
-      return true;
+      return alt                       ? DialogKey::kNone
+             : (state & FL_SHIFT) != 0 ? DialogKey::kShiftTab
+                                       : DialogKey::kTab;
     case FL_Escape:
-      Queue(UserAction{UserActionKind::kKeyEscape, view->dialog(), 0, {}});
-      return true;
+      return DialogKey::kEscape;
     case FL_Enter:
     case FL_KP_Enter:
-      Queue(UserAction{UserActionKind::kKeyEnter, view->dialog(), 0, {}});
-      return true;
+      return DialogKey::kEnter;
+    case FL_F + 4:
+      return alt ? DialogKey::kNone : DialogKey::kF4;
     case FL_Up:
+      return alt ? DialogKey::kAltUp : DialogKey::kUp;
     case FL_Down:
-    case FL_Left:
-    case FL_Right: {
-      const int direction = key == FL_Up || key == FL_Left ? -1 : 1;
-      if (focus < 0) return true;
-      if (kind == ControlKind::kEdit) return key == FL_Up || key == FL_Down;
-      if (kind == ControlKind::kDropDownList) {
-        if (!alt) StepList(view, focus, direction);
-        return !alt;
-      }
-      if (kind == ControlKind::kRadioButton || kind == ControlKind::kCheckBox) {
-        MoveInGroup(view, focus, direction);
-      }
-      return true;
-    }
+      return alt ? DialogKey::kAltDown : DialogKey::kDown;
     default:
       break;
   }
-  if (command) return false;
-  // Letters and digits: mnemonics with Alt, and without it where the focus
-  // does not take text.
-  const bool letter = (key >= 'a' && key <= 'z') || (key >= '0' && key <= '9');
-  if (!letter) return false;
-  const char c = static_cast<char>(key);
   if (alt) {
-    if (!UseMnemonic(view, focus, c)) fl_beep();
-    return true;
+    const bool letter = (key >= 'a' && key <= 'z') || (key >= '0' && key <= '9');
+    if (!letter) return DialogKey::kNone;
+    *typed = std::string(1, static_cast<char>(key));
+    return DialogKey::kMnemonic;
   }
-  if (kind == ControlKind::kEdit && focus >= 0) return false;
-  if (kind == ControlKind::kDropDownList && focus >= 0) {
-    SelectByLetter(view, focus, c);
-    return true;
+  if (editing) return DialogKey::kNone;
+  switch (key) {
+    case FL_Left:
+      return DialogKey::kLeft;
+    case FL_Right:
+      return DialogKey::kRight;
+    case FL_Home:
+      return DialogKey::kHome;
+    case FL_End:
+      return DialogKey::kEnd;
+    case FL_Page_Up:
+      return DialogKey::kPageUp;
+    case FL_Page_Down:
+      return DialogKey::kPageDown;
+    case ' ':
+      return DialogKey::kSpace;
+    default:
+      break;
   }
-  return UseMnemonic(view, focus, c);
+  if (text != nullptr && text[0] > ' ' && text[0] < 0x7f && text[1] == '\0') {
+    *typed = text;
+    return DialogKey::kCharacter;
+  }
+  return DialogKey::kNone;
+}
+
+}  // namespace
+
+bool GuiBackend::HandleKey(DialogView* view) {
+  const Fl_Widget* focus = Fl::focus();
+  const bool editing = dynamic_cast<const EditBox*>(focus) != nullptr &&
+                       view->IndexOf(focus) >= 0 && view->OpenListIndex() < 0;
+  UserAction action;
+  action.kind = UserActionKind::kKey;
+  action.target = view->dialog();
+  action.timeMs = KeyTime();
+  action.key = KeyOf(Fl::event_key(), Fl::event_state(), Fl::event_text(), editing, &action.text);
+  if (action.key == DialogKey::kNone) {
+    // Nothing typed while a list is open reaches the page behind it.
+    return view->OpenListIndex() >= 0;
+  }
+  Queue(action);
+  return true;
 }
 
 int GuiBackend::Dispatch(int event, Fl_Window* window) {

@@ -26,12 +26,15 @@ class ShortcutDrawing {
 
 }  // namespace
 
-GuiFontMetrics MeasureDialogFont() {
-  double points = kDefaultPoints;
+double AskedDialogFontPoints() {
   if (const char* size = std::getenv("KERV_UI_FONT_SIZE"); size != nullptr && *size != '\0') {
     const double asked = std::strtod(size, nullptr);
-    if (asked >= 4 && asked <= 72) points = asked;
+    if (asked >= 4 && asked <= 72) return asked;
   }
+  return kDefaultPoints;
+}
+
+GuiFontMetrics MeasureDialogFont(double points) {
   float horizontalDpi = 0;
   float verticalDpi = 0;
   Fl::screen_dpi(horizontalDpi, verticalDpi);
@@ -47,20 +50,6 @@ GuiFontMetrics MeasureDialogFont() {
   if (metrics.averageWidth < 1) metrics.averageWidth = 1;
   if (metrics.height < 1) metrics.height = 1;
   return metrics;
-}
-
-char MnemonicOf(const char* label) {
-  if (label == nullptr) return 0;
-  for (const char* p = label; *p != '\0'; ++p) {
-    if (*p != '&') continue;
-    if (p[1] == '&') {
-      ++p;
-      continue;
-    }
-    const char c = p[1];
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-  }
-  return 0;
 }
 
 StaticText::StaticText(int x, int y, int w, int h, Fl_Align align, bool prefix)

@@ -21,12 +21,13 @@ struct GuiFontMetrics {
   int Y(int dialogUnits) const { return (dialogUnits * height + 4) / 8; }
 };
 
-// Measures the dialog font: 8 points (KERV_UI_FONT_SIZE overrides it),
-// scaled for the screen's resolution. The display must be open.
-GuiFontMetrics MeasureDialogFont();
+// The dialog font size asked for, in points: 8 unless KERV_UI_FONT_SIZE
+// says otherwise (4 to 72).
+double AskedDialogFontPoints();
 
-// The character after the single "&" of a label, lower-cased, or 0.
-char MnemonicOf(const char* label);
+// Measures the dialog font at `points`, scaled for the screen's resolution.
+// The display must be open.
+GuiFontMetrics MeasureDialogFont(double points);
 
 // Static text: left, right or centred, wrapped at word boundaries unless
 // `wrap` is false; "&" underlines the next character unless `prefix` is

@@ -33,8 +33,11 @@ inline UserAction Select(int id, std::string text) {
 inline UserAction Close() {
   return UserAction{UserActionKind::kClose, nullptr, 0, ""};
 }
+inline UserAction Press(DialogKey key, std::string text = "") {
+  return UserAction{UserActionKind::kKey, nullptr, 0, std::move(text), key};
+}
 inline UserAction Escape() {
-  return UserAction{UserActionKind::kKeyEscape, nullptr, 0, ""};
+  return Press(DialogKey::kEscape);
 }
 
 class PageScript : public DialogBackend {

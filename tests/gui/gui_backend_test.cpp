@@ -1,6 +1,8 @@
 // The desktop backend in this process, on an X server of the test's own,
 // with a person's keys sent by xdotool: typing rules of edit boxes, Tab
-// order, arrow keys in a radio group, mnemonics, Enter and Escape.
+// order, arrow keys in a radio group, mnemonics, Enter and Escape, and a
+// dialog larger than the screen.
+#include <FL/Fl.H>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
@@ -14,6 +16,7 @@
 #include "platform/dialog.h"
 #include "platform/dialog_backend.h"
 #include "platform/gui/gui_backend.h"
+#include "platform/gui/gui_fit.h"
 #include "support/child_process.h"
 #include "support/x_server.h"
 
@@ -215,6 +218,53 @@ TEST_F(GuiBackendTest, AStatusWindowTakesItsCancelWhileWorkRuns) {
   EXPECT_TRUE(g_cancelRequested) << "no Cancel within " << step << " steps";
   EXPECT_FALSE(IsItemEnabled(status, 2));
   EXPECT_TRUE(DestroyDialog(status));
+}
+
+// Larger than the test's screen at the dialog font, with a button in its
+// bottom-right corner.
+constexpr ControlTemplate kLargeControls[] = {
+    {10, ControlKind::kEdit, kStyleTabStop, "", 7, 7, 60, 12},
+    {2, ControlKind::kPushButton, kStyleTabStop, "Cancel", 7, 25, 50, 14},
+    {40, ControlKind::kPushButton, kStyleTabStop, "&Far", 850, 640, 150, 60},
+};
+constexpr DialogTemplate kLarge = {902,
+                                   "Large Check",
+                                   1000,
+                                   700,
+                                   kDialogSystemMenu | kDialogCentered,
+                                   "MS Sans Serif",
+                                   8,
+                                   kLargeControls,
+                                   std::size(kLargeControls)};
+
+// Ends the dialog with the button that was pressed.
+bool PressedButtonProc(DialogHandle dialog, const DialogMessage& message) {
+  if (message.kind == kDialogInit) return true;
+  if (message.kind != kDialogCommand || message.notification != kNotifyClicked) return false;
+  EndDialog(dialog, message.controlId);
+  return true;
+}
+
+// The dialog's window fits the screen and scrolls. Shift+Tab takes the
+// focus from the first box round to the far button, which scrolls into
+// view: then it fills the bottom-right corner of the window, left of and
+// above the scroll bars, and a click there presses it. Unscrolled, the
+// dialog shows empty space there, and the Escape that follows cancels.
+TEST_F(GuiBackendTest, AButtonTakingTheFocusOnADialogLargerThanTheScreenScrollsIntoView) {
+  const GuiFontMetrics metrics = MeasureDialogFont(AskedDialogFontPoints());
+  const Extent page{metrics.X(kLarge.width), metrics.Y(kLarge.height)};
+  const Extent window = PageWindowSize(page, PageRoom(ScreenWorkArea()), Fl::scrollbar_size());
+  ASSERT_LT(window.width, page.width);
+  ASSERT_LT(window.height, page.height);
+  const Extent view = ScrolledView(page, window, Fl::scrollbar_size());
+  const int x = view.width - 10;
+  const int y = view.height - 10;
+  ASSERT_LT(y, metrics.Y(640)) << "the button's place would show unscrolled";
+  const std::string click =
+      "mousemove --window $id " + std::to_string(x) + " " + std::to_string(y) + " click 1";
+  ASSERT_NO_FATAL_FAILURE(
+      Drive({"key shift+Tab", "sleep 0.3", click, "sleep 0.5", "key Escape"}, "Large Check"));
+  EXPECT_EQ(DialogBoxIndirectParam(&kLarge, nullptr, PressedButtonProc, nullptr), 40);
 }
 
 }  // namespace

@@ -1,12 +1,16 @@
 // The real kerv32 with real windows, on an X server of the test's own,
 // driven with xdotool as a person would drive it: mnemonics, Enter and
-// Escape, the records saved, a recording that replays headless, and a
-// second copy bringing the first one's page forward.
+// Escape, the records saved, a recording that replays headless, a second
+// copy bringing the first one's page forward, and pages kept on a small
+// screen.
 #include <gtest/gtest.h>
-#include <time.h>
 
+#include <filesystem>
+#include <map>
+#include <sstream>
 #include <string>
 
+#include "resources/dialog_templates.h"
 #include "support/temp_dir.h"
 #include "support/wizard_run.h"
 #include "support/x_server.h"
@@ -20,29 +24,29 @@ constexpr char kWelcome[] = "^Registration for Starfall Harbor$";
 
 class WizardGuiTest : public ::testing::Test {
  protected:
+  explicit WizardGuiTest(int screenWidth = 1280, int screenHeight = 1024)
+      : x_(screenWidth, screenHeight) {}
+
   void SetUp() override { ASSERT_TRUE(x_.running()) << "Xvfb did not start"; }
 
   // Waits until window `id` has the keyboard; the program gives it to the
   // page that has the input, with no window manager to do it.
-  bool WaitForFocus(const std::string& id) const {
-    for (int waited = 0; waited < 5000; waited += 20) {
-      if (x_.Xdotool({"getwindowfocus"}) == id) return true;
-      Pause();
-    }
-    return false;
+  bool WaitForFocus(const std::string& id) const { return x_.WaitForFocus(id); }
+
+  // Waits for the page whose caption matches `title` and that is not
+  // window `previous`, a page with the same caption that is going away.
+  // Returns its id, empty when none came.
+  std::string WaitForPage(const char* title, const std::string& previous = "") const {
+    const std::string id = x_.WaitForNewWindow(title, previous);
+    EXPECT_FALSE(id.empty()) << "no window " << title;
+    return id;
   }
 
-  // Waits for the page whose caption matches `title` (and that is not
-  // window `previous`, a page with the same caption that is going away) to
-  // take the keyboard, then presses `keys` there. Returns the page's id.
+  // Waits for that page to take the keyboard, then presses `keys` there.
+  // Returns the page's id.
   std::string PressOn(const char* title, const char* keys, const std::string& previous = "") const {
-    std::string id;
-    for (int waited = 0; waited < 10000 && (id.empty() || id == previous); waited += 20) {
-      id = x_.WaitForWindow(title);
-      if (id == previous) Pause();
-    }
-    EXPECT_FALSE(id.empty() || id == previous) << "no window " << title;
-    if (id.empty() || id == previous) return {};
+    const std::string id = WaitForPage(title, previous);
+    if (id.empty()) return {};
     Press(id, keys);
     return HasFatalFailure() ? std::string() : id;
   }
@@ -52,11 +56,6 @@ class WizardGuiTest : public ::testing::Test {
     int status = -1;
     x_.Xdotool({"key", keys}, &status);
     ASSERT_EQ(status, 0);
-  }
-
-  static void Pause() {
-    timespec pause{0, 20 * 1000000L};
-    nanosleep(&pause, nullptr);
   }
 
   XServer x_;
@@ -78,7 +77,7 @@ TEST_F(WizardGuiTest, WelcomeMailAndOkSaveTheMailChoiceAndTheRecordingReplays) {
 
   // The recording is a script: played headless, it takes the same path.
   const std::string script = TempDir::ReadFile(recording);
-  EXPECT_NE(script.find("expect 128\nclick 427\nexpect 113\nclick 1\n"), std::string::npos)
+  EXPECT_NE(script.find("expect 128\nkey alt+m\nexpect 113\nkey alt+o\n"), std::string::npos)
       << script;
   TempDir replayDir;
   WizardProcess replay(replayDir, TestConfiguration());
@@ -156,6 +155,93 @@ TEST_F(WizardGuiTest, TheUserInformationPageTakesANameAndACountryFromTheKeyboard
   EXPECT_EQ(ReadRecord(file, kUser, "firstname"), "Ada");
   EXPECT_EQ(ReadRecord(file, kUser, "lastname"), "Lovelace");
   EXPECT_EQ(ReadRecord(file, kUser, "Country"), "CAN");
+}
+
+// An 800x600 screen, on which the pages are too large at 12 points.
+class SmallScreenTest : public WizardGuiTest {
+ protected:
+  SmallScreenTest() : WizardGuiTest(kWidth, kHeight) {}
+
+  struct Geometry {
+    int x = 0, y = 0, width = 0, height = 0;
+  };
+
+  // Where window `id` is on the screen, and how large it is.
+  Geometry GeometryOf(const std::string& id) const {
+    std::map<std::string, int> values;
+    std::istringstream lines(x_.Xdotool({"getwindowgeometry", "--shell", id}));
+    for (std::string line; std::getline(lines, line);) {
+      const size_t equals = line.find('=');
+      if (equals == std::string::npos) continue;
+      values[line.substr(0, equals)] = std::stoi(line.substr(equals + 1));
+    }
+    return {values["X"], values["Y"], values["WIDTH"], values["HEIGHT"]};
+  }
+
+  // Checks that window `id` lies on the screen; returns where it is.
+  Geometry ExpectOnScreen(const std::string& id) const {
+    const Geometry at = GeometryOf(id);
+    EXPECT_GT(at.width, 0) << id;
+    EXPECT_GE(at.x, 0) << id;
+    EXPECT_GE(at.y, 0) << id;
+    EXPECT_LE(at.x + at.width, kWidth) << id;
+    EXPECT_LE(at.y + at.height, kHeight) << id;
+    return at;
+  }
+
+  static constexpr int kWidth = 800;
+  static constexpr int kHeight = 600;
+};
+
+// At 12 points the user information and survey pages would be wider and
+// taller than the screen. The program takes a smaller font: every page lies
+// on the screen, and a click where the template puts "&Next >>" goes on to
+// the next page, until the welcome page comes back after the last one.
+TEST_F(SmallScreenTest, EveryFormPageLiesOnTheScreenAndItsNextButtonTakesAClick) {
+  WizardProcess wizard(dir_, TestConfiguration("0"));
+  // A complete address on record: Next leads from the user information page
+  // straight to the survey pages.
+  const std::string company = wizard.DataFile("LantGame");
+  std::filesystem::create_directories(std::filesystem::path(company).parent_path());
+  dir_.WriteFile(std::filesystem::relative(company, dir_.path()).string(),
+                 std::string("[") + kUser +
+                     "]\r\nfirstname=Ada\r\nlastname=Lovelace\r\naddress=1 Main St\r\n"
+                     "city=Springfield\r\nCountry=USA\r\nstate=IL\r\nzip code=62701\r\n");
+  wizard.UseDisplay(x_.display(), {"KERV_UI_FONT_SIZE=12"});
+  ASSERT_TRUE(wizard.Start());
+  std::string page = WaitForPage(kWelcome);
+  ASSERT_FALSE(page.empty());
+  ExpectOnScreen(page);
+  Press(page, "alt+r");  // "&Register Electronically"
+  for (const int number : {102, 125, 126, 127}) {
+    SCOPED_TRACE(number);
+    page = WaitForPage(kWelcome, page);
+    ASSERT_FALSE(page.empty());
+    ASSERT_TRUE(WaitForFocus(page));
+    const Geometry at = ExpectOnScreen(page);
+    // The page is its template scaled: the button's centre is as far
+    // across and down the window as it is in the template.
+    const DialogTemplate* form = FindDialogTemplate(number);
+    ASSERT_NE(form, nullptr);
+    const ControlTemplate* next = nullptr;
+    for (size_t i = 0; i < form->controlCount; ++i) {
+      if (form->controls[i].id == 1) next = &form->controls[i];
+    }
+    ASSERT_NE(next, nullptr);
+    const int x = at.x + (2 * next->x + next->width) * at.width / (2 * form->width);
+    const int y = at.y + (2 * next->y + next->height) * at.height / (2 * form->height);
+    int status = -1;
+    x_.Xdotool({"mousemove", "--sync", std::to_string(x), std::to_string(y), "click", "1"},
+               &status);
+    ASSERT_EQ(status, 0);
+  }
+  // The welcome page again: "Register By &Mail" opens the mail box.
+  ASSERT_FALSE(PressOn(kWelcome, "alt+m", page).empty());
+  ASSERT_FALSE(PressOn("^Register By Mail$", "alt+o").empty());  // "&OK"
+  ASSERT_EQ(wizard.Wait(), 0);
+  EXPECT_EQ(ReadRecord(wizard.DataFile(kProduct), kClient, "program exit code"),
+            "IDC_BYMAIL ;mail registration selected");
+  EXPECT_EQ(ReadRecord(wizard.DataFile(kProduct), kUser, "firstname"), "Ada");
 }
 
 }  // namespace

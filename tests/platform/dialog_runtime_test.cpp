@@ -57,6 +57,9 @@ UserAction Select(int id, const char* text) {
 UserAction Key(UserActionKind kind) {
   return UserAction{kind, nullptr, 0, ""};
 }
+UserAction Press(DialogKey key, const char* text = "") {
+  return UserAction{UserActionKind::kKey, nullptr, 0, text, key};
+}
 
 // Plays queued actions and records what the runtime reports.
 class QueueBackend : public DialogBackend {
@@ -206,8 +209,8 @@ TEST_F(DialogRuntimeTest, KeysAndCloseBox) {
     int expected;
   };
   const Case cases[] = {
-      {"enter presses the default button", Key(UserActionKind::kKeyEnter), false, kIdOk},
-      {"escape sends command 2", Key(UserActionKind::kKeyEscape), false, kIdCancel},
+      {"enter presses the default button", Press(DialogKey::kEnter), false, kIdOk},
+      {"escape sends command 2", Press(DialogKey::kEscape), false, kIdCancel},
       {"unhandled close sends command 2", Key(UserActionKind::kClose), false, kIdCancel},
       {"handled close is the page's choice", Key(UserActionKind::kClose), true, 412},
   };
@@ -234,7 +237,7 @@ TEST_F(DialogRuntimeTest, EnterPressesFocusedButtonAndRefusesDisabledDefault) {
     }
     return EndOnButtons(dialog, message);
   };
-  EXPECT_EQ(RunForm({Key(UserActionKind::kKeyEnter)}), kIdCancel);
+  EXPECT_EQ(RunForm({Press(DialogKey::kEnter)}), kIdCancel);
 
   g_messages.clear();
   g_handler = [](DialogHandle dialog, const DialogMessage& message) {
@@ -247,7 +250,7 @@ TEST_F(DialogRuntimeTest, EnterPressesFocusedButtonAndRefusesDisabledDefault) {
   };
   // Neither key does anything while its button is disabled; the run then
   // ends because the backend has no more input.
-  EXPECT_EQ(RunForm({Key(UserActionKind::kKeyEnter), Key(UserActionKind::kKeyEscape)}), -1);
+  EXPECT_EQ(RunForm({Press(DialogKey::kEnter), Press(DialogKey::kEscape)}), -1);
   ASSERT_EQ(backend_.refusals.size(), 2u);
   EXPECT_NE(backend_.refusals[0].find("disabled"), std::string::npos);
   EXPECT_TRUE(Commands(kNotifyClicked).empty());
@@ -416,8 +419,7 @@ TEST_F(DialogRuntimeTest, ModalRunsNest) {
     }
     return EndOnButtons(dialog, message);
   };
-  const int outer =
-      RunForm({Click(40), Click(kIdNo), Key(UserActionKind::kKeyEscape), Click(kIdOk)});
+  const int outer = RunForm({Click(40), Click(kIdNo), Press(DialogKey::kEscape), Click(kIdOk)});
   EXPECT_EQ(outer, kIdOk);
   EXPECT_EQ(inner, (std::vector<int>{kIdNo, kIdCancel}));
   // The box and the inner form each had the input while they ran.
@@ -432,12 +434,12 @@ TEST_F(DialogRuntimeTest, MessageBoxButtons) {
   };
   const Case cases[] = {
       {kMessageBoxOk | kMessageBoxIconExclamation, Click(kIdOk), kIdOk},
-      {kMessageBoxOk, Key(UserActionKind::kKeyEnter), kIdOk},
+      {kMessageBoxOk, Press(DialogKey::kEnter), kIdOk},
       {kMessageBoxOk, Key(UserActionKind::kClose), kIdCancel},
       {kMessageBoxYesNo | kMessageBoxIconQuestion, Click(kIdYes), kIdYes},
       {kMessageBoxYesNo, Click(kIdNo), kIdNo},
-      {kMessageBoxYesNo, Key(UserActionKind::kKeyEnter), kIdYes},
-      {kMessageBoxYesNo, Key(UserActionKind::kKeyEscape), kIdCancel},
+      {kMessageBoxYesNo, Press(DialogKey::kEnter), kIdYes},
+      {kMessageBoxYesNo, Press(DialogKey::kEscape), kIdCancel},
   };
   for (const Case& c : cases) {
     backend_.actions = {c.action};
@@ -543,6 +545,139 @@ TEST_F(DialogRuntimeTest, OwnerTakesNoInputUnderABoxAndTakesItsModelessWindowsAl
   EXPECT_EQ(pumping.refusals,
             std::vector<std::string>{"dialog 901 is disabled while the message box is open"});
   EXPECT_EQ(GetDialogTemplateId(status), 0);  // destroyed with its owner
+}
+
+}  // namespace
+
+namespace {
+
+UserAction Typed(char c, unsigned long long timeMs) {
+  UserAction action = Press(DialogKey::kCharacter, "");
+  action.text = std::string(1, c);
+  action.timeMs = timeMs;
+  return action;
+}
+
+// The focused control's identifier before each action is taken.
+class FocusRecorder : public QueueBackend {
+ public:
+  std::vector<int> focus;
+  bool WaitForAction(DialogHandle active, UserAction* action) override {
+    focus.push_back(GetFocusedItem(active));
+    return QueueBackend::WaitForAction(active, action);
+  }
+};
+
+class DialogKeyboardTest : public DialogRuntimeTest {
+ protected:
+  void SetUp() override {
+    DialogRuntimeTest::SetUp();
+    SetDialogBackend(&recorder_);
+  }
+
+  // Runs the form, filled as `fill` says, with `actions` and a final
+  // Escape; returns the focus seen before each action.
+  std::vector<int> Walk(std::function<void(DialogHandle)> fill, std::vector<UserAction> actions,
+                        std::string* chosen = nullptr) {
+    actions.push_back(Press(DialogKey::kEscape));
+    recorder_.actions.assign(actions.begin(), actions.end());
+    g_handler = [fill, chosen](DialogHandle dialog, const DialogMessage& message) {
+      if (message.kind == kDialogInit) {
+        for (const char* item : {"Alpha", "Beta", "Berlin", "Bern"})
+          ComboAddString(dialog, 12, item);
+        if (fill) fill(dialog);
+        // A procedure that placed the focus keeps it.
+        EndOnButtons(dialog, message);
+        return GetFocusedItem(dialog) == 0;
+      }
+      if (message.kind == kDialogCommand && message.controlId == kIdCancel && chosen != nullptr) {
+        char text[32];
+        GetItemText(dialog, 12, text, sizeof text);
+        *chosen = text;
+      }
+      return EndOnButtons(dialog, message);
+    };
+    EXPECT_EQ(DialogBoxParam(kForm.id, nullptr, TestProc, nullptr), kIdCancel);
+    EXPECT_TRUE(recorder_.refusals.empty()) << recorder_.refusals.front();
+    return recorder_.focus;
+  }
+
+  FocusRecorder recorder_;
+};
+
+TEST_F(DialogKeyboardTest, TabSkipsWhatCannotTakeTheFocusAndTreatsARadioGroupAsOneStop) {
+  const auto fill = [](DialogHandle dialog) { CheckRadioButton(dialog, 20, 22, 22); };
+  const std::vector<int> forward = {10, 11, 12, 22, 30, 40, kIdCancel, kIdOk, 10};
+  std::vector<UserAction> keys(forward.size() - 1, Press(DialogKey::kTab));
+  keys.insert(keys.end(), forward.size() - 1, Press(DialogKey::kShiftTab));
+  std::vector<int> expected = forward;
+  expected.insert(expected.end(), forward.rbegin() + 1, forward.rend());
+  EXPECT_EQ(Walk(fill, keys), expected);
+}
+
+TEST_F(DialogKeyboardTest, ArrowsChooseInsideARadioGroupAndWrap) {
+  recorder_.focus.clear();
+  std::vector<int> seen =
+      Walk([](DialogHandle dialog) { SetItemFocus(dialog, 20); },
+           {Press(DialogKey::kUp), Press(DialogKey::kDown), Press(DialogKey::kRight)});
+  EXPECT_EQ(seen, (std::vector<int>{20, 22, 20, 21}));
+  EXPECT_EQ(Commands(kNotifyClicked), (std::vector<int>{22, 20, 21, kIdCancel}));
+}
+
+TEST_F(DialogKeyboardTest, TypeAheadSpellsAPrefixWithinTheTypingWindow) {
+  struct Case {
+    const char* name;
+    std::vector<UserAction> keys;
+    const char* chosen;
+  };
+  const Case cases[] = {
+      {"letters in quick succession",
+       {Typed('b', 1000), Typed('e', 1400), Typed('r', 1900)},
+       "Berlin"},
+      {"the prefix goes on",
+       {Typed('b', 10), Typed('e', 20), Typed('r', 30), Typed('n', 40)},
+       "Bern"},
+      {"a pause starts afresh", {Typed('b', 1000), Typed('e', 1400), Typed('a', 2500)}, "Alpha"},
+      {"one letter again steps on", {Typed('b', 10), Typed('b', 20), Typed('b', 30)}, "Bern"},
+      {"without a clock every letter starts afresh", {Typed('b', 0), Typed('a', 0)}, "Alpha"},
+      {"Home after a prefix", {Typed('b', 10), Press(DialogKey::kHome)}, "Alpha"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    recorder_.focus.clear();
+    recorder_.refusals.clear();
+    std::string chosen;
+    Walk([](DialogHandle dialog) { SetItemFocus(dialog, 12); }, c.keys, &chosen);
+    EXPECT_EQ(chosen, c.chosen);
+  }
+  // No item begins with the prefix: the key is refused and nothing changes.
+  g_handler = [](DialogHandle dialog, const DialogMessage& message) {
+    if (message.kind == kDialogInit) ComboAddString(dialog, 12, "Beta");
+    return EndOnButtons(dialog, message);
+  };
+  recorder_.actions = {UserAction{UserActionKind::kTypeAhead, nullptr, 12, "bx"},
+                       Press(DialogKey::kEscape)};
+  EXPECT_EQ(DialogBoxParam(kForm.id, nullptr, TestProc, nullptr), kIdCancel);
+  ASSERT_EQ(recorder_.refusals.size(), 1u);
+  EXPECT_EQ(recorder_.refusals[0], "list 12 has no item beginning with \"bx\"");
+}
+
+TEST_F(DialogKeyboardTest, MnemonicsWrapAndSkipHiddenAndDisabledControls) {
+  // "&Cancel" is pressed from anywhere; a mnemonic nobody has is refused.
+  recorder_.actions = {Press(DialogKey::kMnemonic, "z"), Press(DialogKey::kMnemonic, "c")};
+  g_handler = EndOnButtons;
+  EXPECT_EQ(DialogBoxParam(kForm.id, nullptr, TestProc, nullptr), kIdCancel);
+  EXPECT_EQ(recorder_.refusals,
+            (std::vector<std::string>{"no control of the dialog has the mnemonic \"z\""}));
+  recorder_.refusals.clear();
+  // Hidden, "&Cancel" is out of reach and "&OK" is not found after it.
+  recorder_.actions = {Press(DialogKey::kMnemonic, "c"), Press(DialogKey::kMnemonic, "o")};
+  g_handler = [](DialogHandle dialog, const DialogMessage& message) {
+    if (message.kind == kDialogInit) ShowItem(dialog, kIdCancel, false);
+    return EndOnButtons(dialog, message);
+  };
+  EXPECT_EQ(DialogBoxParam(kForm.id, nullptr, TestProc, nullptr), kIdOk);
+  EXPECT_EQ(recorder_.refusals.size(), 1u);
 }
 
 }  // namespace

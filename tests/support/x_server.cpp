@@ -11,6 +11,8 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <sstream>
+#include <string>
 
 extern char** environ;
 
@@ -26,13 +28,14 @@ void SleepMs(int milliseconds) {
 
 }  // namespace
 
-XServer::XServer() {
+XServer::XServer(int width, int height) {
   int fds[2];
   if (pipe(fds) != 0) return;
   // -displayfd: the server chooses a free display and writes its number to
   // the descriptor once it accepts connections.
+  const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
   std::vector<std::string> argv = {"Xvfb",    "-displayfd", std::to_string(fds[1]),
-                                   "-screen", "0",          "1280x1024x24",
+                                   "-screen", "0",          screen,
                                    "-dpi",    "96",         "-nolisten",
                                    "tcp",     "-noreset"};
   posix_spawn_file_actions_t actions;
@@ -107,4 +110,25 @@ std::string XServer::WaitForWindow(const std::string& pattern, int timeoutMs) co
     SleepMs(kPollIntervalMs);
   }
   return {};
+}
+
+std::string XServer::WaitForNewWindow(const std::string& pattern, const std::string& previous,
+                                      int timeoutMs) const {
+  for (int waited = 0; waited <= timeoutMs; waited += kPollIntervalMs) {
+    int status = 0;
+    std::istringstream ids(Xdotool({"search", "--onlyvisible", "--name", pattern}, &status));
+    for (std::string id; status == 0 && std::getline(ids, id);) {
+      if (!id.empty() && id != previous) return id;
+    }
+    SleepMs(kPollIntervalMs);
+  }
+  return {};
+}
+
+bool XServer::WaitForFocus(const std::string& id, int timeoutMs) const {
+  for (int waited = 0; waited <= timeoutMs; waited += kPollIntervalMs) {
+    if (Xdotool({"getwindowfocus"}) == id) return true;
+    SleepMs(kPollIntervalMs);
+  }
+  return false;
 }

@@ -7,9 +7,10 @@
 
 class XServer {
  public:
-  // Starts Xvfb and waits until it takes connections (a few seconds at
-  // most); running() says whether that worked.
-  XServer();
+  // Starts Xvfb with one screen of `width` x `height` pixels and waits until
+  // it takes connections (a few seconds at most); running() says whether
+  // that worked.
+  explicit XServer(int width = 1280, int height = 1024);
   ~XServer();
   XServer(const XServer&) = delete;
   XServer& operator=(const XServer&) = delete;
@@ -25,6 +26,15 @@ class XServer {
   // The id of the first window whose title matches `pattern` (a regular
   // expression), polling up to `timeoutMs`; empty when none appears.
   std::string WaitForWindow(const std::string& pattern, int timeoutMs = 10000) const;
+
+  // The id of a window whose title matches `pattern` and that is not
+  // `previous` (a window of the same title that is going away), polling up
+  // to `timeoutMs`; empty when none appears.
+  std::string WaitForNewWindow(const std::string& pattern, const std::string& previous,
+                               int timeoutMs = 10000) const;
+
+  // Waits up to `timeoutMs` until window `id` has the keyboard focus.
+  bool WaitForFocus(const std::string& id, int timeoutMs = 5000) const;
 
  private:
   int pid_ = -1;
