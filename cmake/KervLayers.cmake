@@ -31,8 +31,10 @@ function(kerv_tests folder)
     set(target ${folder}_${name})
     add_executable(${target} ${test_source})
     target_link_libraries(${target} PRIVATE ${T_LIBS} kerv_test_support GTest::gtest GTest::gtest_main Threads::Threads)
+    # Where the tests find the sources (documents they check against).
+    target_compile_definitions(${target} PRIVATE KERV_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
     gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST
       PROPERTIES TIMEOUT ${T_TIMEOUT}
-                 ENVIRONMENT "KERV_BUILD_DIR=${PROJECT_BINARY_DIR};KERV_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+                 ENVIRONMENT "KERV_BUILD_DIR=${PROJECT_BINARY_DIR}")
   endforeach()
 endfunction()

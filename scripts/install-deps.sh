@@ -7,7 +7,8 @@ PACKAGES="cmake ninja-build g++ make pkg-config clang libclang-rt-14-dev \
 libgtest-dev libgmock-dev libbenchmark-dev \
 libfltk1.3-dev libx11-dev libxext-dev libxft-dev libxinerama-dev libxcursor-dev libxfixes-dev libxrender-dev libfontconfig-dev \
 xvfb xdotool x11-utils x11-apps imagemagick fonts-dejavu-core fonts-liberation2 zenity \
-libcurl4-openssl-dev python3 lrzsz socat time"
+libcurl4-openssl-dev libcpp-httplib-dev libssl-dev libsqlite3-dev sqlite3 openssl curl tinyproxy \
+python3 lrzsz socat time"
 
 missing=""
 for package in $PACKAGES; do
