@@ -14,7 +14,7 @@
 
 namespace {
 
-enum class StepKind { kExpectDialog, kExpectMessage, kAction };
+enum class StepKind { kExpectDialog, kExpectMessage, kAction, kStatusAction };
 
 struct ScriptStep {
   int line = 0;
@@ -61,6 +61,15 @@ std::string ParseStep(std::string_view text, ScriptStep* step) {
   if (verb != "type" && verb != "select" && verb != "type-ahead") {
     const size_t last = rest.find_last_not_of(" \t");
     rest = last == std::string_view::npos ? std::string_view() : rest.substr(0, last + 1);
+  }
+  if (verb == "status") {
+    // An action for the status window of a transmission.
+    step->kind = StepKind::kStatusAction;
+    const std::string_view statusVerb = NextWord(&rest);
+    if (statusVerb != "click") return "expected \"click\" after status";
+    action.kind = UserActionKind::kClick;
+    if (!ReadId(rest, &action.controlId)) return "expected a control number after status click";
+    return "";
   }
   if (verb == "expect") {
     if (rest == "message") {
@@ -118,10 +127,32 @@ class ScriptBackend final : public DialogBackend {
         *action = step.action;
         return true;
       }
+      if (step.kind == StepKind::kStatusAction) {
+        Stop(Describe(*active) + " waits for input, but no status window took this line");
+      }
       CheckExpectation(step, *active);
     }
     current_ = nullptr;
     Stop("the script ended while " + Describe(*active) + " waits for input");
+  }
+
+  // A "status" line is taken by the first status window that is shown
+  // when the program lets its windows take their input.
+  bool PollAction(UserAction* action) override {
+    if (next_ >= steps_.size() || steps_[next_].kind != StepKind::kStatusAction) return false;
+    DialogHandle status = nullptr;
+    for (DialogHandle window : GetAllWindows()) {
+      if (window->kind == WindowKind::kModeless && window->windowClass.empty() && window->visible) {
+        status = window;
+      }
+    }
+    if (status == nullptr) return false;
+    const ScriptStep& step = steps_[next_++];
+    current_ = &step;
+    std::fprintf(transcript_, "line %d %s\n", step.line, step.source.c_str());
+    *action = step.action;
+    action->target = status;
+    return true;
   }
 
   void ActionRefused(const UserAction& /*action*/, const char* reason) override { Stop(reason); }

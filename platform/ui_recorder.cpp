@@ -132,8 +132,14 @@ class RecordingBackend final : public DialogBackend {
     focusLine_.clear();
     focusTarget_ = nullptr;
     if (target == nullptr || target != active) {
-      const int id = target != nullptr ? target->templateId : 0;
-      std::fprintf(out_, "# on modeless window %d: %s\n", id, line.c_str());
+      // A click on a status window is a "status" line; a script cannot
+      // express other actions on a window without the input.
+      if (target != nullptr && action.kind == UserActionKind::kClick) {
+        std::fprintf(out_, "status %s\n", line.c_str());
+      } else {
+        const int id = target != nullptr ? target->templateId : 0;
+        std::fprintf(out_, "# on modeless window %d: %s\n", id, line.c_str());
+      }
       std::fflush(out_);
       return;
     }

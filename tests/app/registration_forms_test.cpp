@@ -1,7 +1,7 @@
 // The real kerv32 program through the registration forms, run headless with
 // a script: what the pages show, what they refuse, and what reaches KERV.INI.
-// Until the method page exists, going forward past the last survey page
-// leads back to the welcome page and nothing counts as registered.
+// Going forward past the last survey page leads to the method page; these
+// runs leave there with Cancel, so nothing counts as registered.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -20,6 +20,8 @@ constexpr char kUser[] = "Basic User Info (Kerv)";
 
 // The end of every script: leave the welcome page and close the later page.
 constexpr char kLeave[] = "expect 128\nclick 2\nexpect 120\nclick 1\n";
+// Cancel on the method page, then close the later page.
+constexpr char kLeaveFromMethod[] = "expect 118\nclick 2\nexpect 120\nclick 1\n";
 
 // A stored record with every required address field: no short address page.
 constexpr char kCompleteAddress[] =
@@ -75,7 +77,7 @@ TEST_F(RegistrationFormsTest, FirstRunTypingEverything) {
       "click 211\nclick 222\nclick 220\nclick 217\nclick 1\n"
       "expect 114\nclick 1\n"
       "expect 125\nclick 1\nexpect 126\nclick 1\nexpect 127\nclick 1\n" +
-      std::string(kLeave);
+      std::string(kLeaveFromMethod);
   ASSERT_EQ(wizard.Run(script), 0) << wizard.Transcript();
   const std::string transcript = wizard.Transcript();
   EXPECT_TRUE(Has(transcript, "wait dialog 102 \"Registration for Starfall Harbor\""));
@@ -266,11 +268,12 @@ TEST_F(RegistrationFormsTest, SurveyAnswersAreKeptAcrossBackAndNext) {
       "expect 125\nclick 1\n"
       "expect 126\nclick 1\n"
       "expect 127\nclick 314\nclick 347\nclick 1\n"
-      // Next on the last survey page leads back to the welcome page; the
-      // answers stay for the rest of the run.
-      "expect 128\nclick 446\n"
-      "expect 102\nclick 1\n"
-      "expect 125\nclick 1\nexpect 126\nclick 1\nexpect 127\nclick 2\n"
+      // Back on the method page leads to the last survey page; the answers
+      // stay on every page.
+      "expect 118\nclick 412\n"
+      "expect 127\nclick 412\n"
+      "expect 126\nclick 412\n"
+      "expect 125\nclick 2\n"
       "expect 120\nclick 1\n";
   ASSERT_EQ(wizard.Run(script), 0) << wizard.Transcript();
   const std::string transcript = wizard.Transcript();

@@ -205,7 +205,8 @@ TEST_F(WizardTest, BadCommandLinesStillRunTheSession) {
       std::string path = entry.path().string();
       bool expected = path.starts_with(wizard.ProgramDirectory()) ||
                       path.starts_with(wizard.WindowsDirectory()) ||
-                      path.starts_with(dir.File("run")) || path == wizard.ScriptPath() ||
+                      path.starts_with(dir.File("run")) || path == wizard.TempDirectory() ||
+                      path == wizard.ScriptPath() ||
                       path == dir.File("transcript.txt");
       EXPECT_TRUE(expected) << path;
     }

@@ -13,6 +13,7 @@
 
 #include "platform/dialog_backend.h"
 #include "platform/text.h"
+#include "records/session_records.h"
 #include "resources/dialog_templates.h"
 
 struct PageStep {
@@ -107,4 +108,15 @@ inline int FocusedId(DialogHandle dialog) {
 template <size_t N>
 void SetField(char (&field)[N], const char* text) {
   CopyTextBounded(field, N, text);
+}
+
+// A user record with every field the address pages require.
+inline void FillCompleteAddress(UserInfo* user) {
+  SetField(user->firstName, "Ada");
+  SetField(user->lastName, "Lovelace");
+  SetField(user->address, "1 Main St");
+  SetField(user->city, "Springfield");
+  SetField(user->country, "USA");
+  SetField(user->state, "IL");
+  SetField(user->zipCode, "62701");
 }

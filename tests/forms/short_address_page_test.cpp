@@ -16,13 +16,7 @@ class ShortAddressPageTest : public PageTest {
  protected:
   void SetUp() override {
     PageTest::SetUp();
-    SetField(user_.firstName, "Ada");
-    SetField(user_.lastName, "Lovelace");
-    SetField(user_.address, "1 Main St");
-    SetField(user_.city, "Springfield");
-    SetField(user_.country, "USA");
-    SetField(user_.state, "IL");
-    SetField(user_.zipCode, "62701");
+    FillCompleteAddress(&user_);
   }
   int Run(std::vector<PageStep> steps) {
     Steps(std::move(steps));

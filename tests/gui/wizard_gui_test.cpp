@@ -196,7 +196,7 @@ class SmallScreenTest : public WizardGuiTest {
 // At 12 points the user information and survey pages would be wider and
 // taller than the screen. The program takes a smaller font: every page lies
 // on the screen, and a click where the template puts "&Next >>" goes on to
-// the next page, until the welcome page comes back after the last one.
+// the next page, up to the method page after the last one.
 TEST_F(SmallScreenTest, EveryFormPageLiesOnTheScreenAndItsNextButtonTakesAClick) {
   WizardProcess wizard(dir_, TestConfiguration("0"));
   // A complete address on record: Next leads from the user information page
@@ -235,12 +235,16 @@ TEST_F(SmallScreenTest, EveryFormPageLiesOnTheScreenAndItsNextButtonTakesAClick)
                &status);
     ASSERT_EQ(status, 0);
   }
-  // The welcome page again: "Register By &Mail" opens the mail box.
-  ASSERT_FALSE(PressOn(kWelcome, "alt+m", page).empty());
-  ASSERT_FALSE(PressOn("^Register By Mail$", "alt+o").empty());  // "&OK"
+  // The method page lies on the screen too; Cancel there ends with the
+  // later page.
+  const std::string method = WaitForPage("^Electronically Register Starfall Harbor$");
+  ASSERT_FALSE(method.empty());
+  ExpectOnScreen(method);
+  Press(method, "alt+c");  // "&Cancel"
+  ASSERT_FALSE(PressOn("^Register At a Later Time$", "Return").empty());
   ASSERT_EQ(wizard.Wait(), 0);
   EXPECT_EQ(ReadRecord(wizard.DataFile(kProduct), kClient, "program exit code"),
-            "IDC_BYMAIL ;mail registration selected");
+            "IDCANCEL ;unsuccessful registration");
   EXPECT_EQ(ReadRecord(wizard.DataFile(kProduct), kUser, "firstname"), "Ada");
 }
 

@@ -213,6 +213,8 @@ TEST_F(ScriptBackendTest, FaultyLinesAreReportedBeforeAnythingRuns) {
       {"key ctrl+space\n", "line 1: unknown key \"ctrl+space\""},
       {"key alt+&\n", "line 1: unknown key \"alt+&\""},
       {"type-ahead 12\n", "line 1: expected the text typed after the list"},
+      {"status key enter\n", "line 1: expected \"click\" after status"},
+      {"status click Cancel\n", "line 1: expected a control number after status click"},
       {"expect\n", "line 1: expected a dialog number or \"message\""},
       {"close now\n", "line 1: unknown action"},
       {"\n\n# fine\nwait 3\n", "line 4: unknown action"},

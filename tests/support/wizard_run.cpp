@@ -25,6 +25,7 @@ WizardProcess::WizardProcess(const TempDir& dir, std::string_view config) : dir_
   fs::create_directories(ProgramDirectory());
   fs::create_directories(WindowsDirectory());
   fs::create_directories(dir_.File("run"));
+  fs::create_directories(TempDirectory());
   fs::permissions(dir_.File("run"), fs::perms::owner_all);
   runtimeDirectory_ = dir_.File("run");
   fs::copy_file(BuiltProgram(), ProgramDirectory() + "/kerv32",
@@ -42,16 +43,15 @@ bool WizardProcess::Start(const std::vector<std::string>& arguments) {
   std::vector<std::string> argv = {ProgramDirectory() + "/kerv32"};
   argv.insert(argv.end(), arguments.begin(), arguments.end());
   std::vector<std::string> overrides = {
-      "KERV_WINDIR=" + WindowsDirectory(),
-      "XDG_RUNTIME_DIR=" + runtimeDirectory_,
-      "KERV_UI_SCRIPT=" + ScriptPath(),
-      "KERV_UI_TRANSCRIPT=" + dir_.File("transcript.txt"),
+      "KERV_WINDIR=" + WindowsDirectory(), "XDG_RUNTIME_DIR=" + runtimeDirectory_,
+      "KERV_UI_SCRIPT=" + ScriptPath(),    "KERV_UI_TRANSCRIPT=" + dir_.File("transcript.txt"),
+      "TMPDIR=" + TempDirectory(),
   };
   if (!display_.empty()) {
     overrides[2] = "KERV_UI_SCRIPT=";
     overrides.push_back("DISPLAY=" + display_);
-    overrides.insert(overrides.end(), extraEnvironment_.begin(), extraEnvironment_.end());
   }
+  overrides.insert(overrides.end(), extraEnvironment_.begin(), extraEnvironment_.end());
   std::vector<std::string> environment = ChildEnvironment(overrides);
   std::vector<char*> argvPointers = TextPointers(argv);
   std::vector<char*> environmentPointers = TextPointers(environment);
@@ -87,6 +87,14 @@ std::string WizardProcess::DataFile(std::string_view levels) const {
   std::string path = WindowsDirectory() + "/QXSTORE/SCOPEUSR/SOFTWARE/";
   if (!levels.empty()) path += std::string(levels) + "/";
   return path + "KERV.INI";
+}
+
+void WizardProcess::StoreRecord(std::string_view levels, std::string_view section,
+                                std::string_view keys) const {
+  const std::filesystem::path file = DataFile(levels);
+  std::filesystem::create_directories(file.parent_path());
+  dir_.WriteFile(std::filesystem::relative(file, dir_.path()).string(),
+                 "[" + std::string(section) + "]\r\n" + std::string(keys));
 }
 
 std::string ReadRecord(const std::string& path, const char* section, const char* key) {

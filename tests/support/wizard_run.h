@@ -38,8 +38,11 @@ class WizardProcess {
   // script; `extra` adds variables ("KERV_UI_RECORD=...").
   void UseDisplay(std::string display, std::vector<std::string> extra = {}) {
     display_ = std::move(display);
-    extraEnvironment_ = std::move(extra);
+    extraEnvironment_.insert(extraEnvironment_.end(), extra.begin(), extra.end());
   }
+
+  // Adds a variable ("NAME=value") to the program's environment.
+  void AddEnvironment(std::string variable) { extraEnvironment_.push_back(std::move(variable)); }
 
   // Shares another copy's runtime directory, and so its single-instance lock.
   void UseRuntimeDirectory(std::string path) { runtimeDirectory_ = std::move(path); }
@@ -47,10 +50,15 @@ class WizardProcess {
   std::string Transcript() const;
   std::string ScriptPath() const { return dir_.File("script.txt"); }
   std::string WindowsDirectory() const { return dir_.File("windir"); }
+  // The program's temporary directory (TMPDIR), where its stamps go.
+  std::string TempDirectory() const { return dir_.File("tmp"); }
   std::string ProgramDirectory() const { return dir_.File("program"); }
   // The shared data file at one level of the record tree below
   // windir/QXSTORE/SCOPEUSR/SOFTWARE, e.g. "LantGame/HarbGame/StarHarb".
   std::string DataFile(std::string_view levels) const;
+  // Writes a data file at `levels` holding one section with `keys` (lines
+  // ending in CR LF), as another product or a person's editor left it.
+  void StoreRecord(std::string_view levels, std::string_view section, std::string_view keys) const;
 
  private:
   const TempDir& dir_;
