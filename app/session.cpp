@@ -113,12 +113,20 @@ int RunRegistrationSession(DialogHandle owner, const char* configPath) {
           electronicFlow(owner, code, configPath, &session.productConfig, &session.userInfo,
                          &session.clientInfo, &session.productInfo, &session.surveyAnswers);
       if (lastResult == kIdOk) {
-        ShowRegisteredPage(owner, &session.productConfig);
         CopyTextBounded(session.productInfo.registeredFlag,
                         sizeof session.productInfo.registeredFlag, "1");
         ++registerCount;
       }
       SaveUserInfo(session.userInfo, session.identification);
+      if (lastResult != kIdError) {
+        // What the attempt did (sent or not, and how it ended) is on disk
+        // before anything else is shown.
+        SetCounterText(registerCount, session.clientInfo.registerCount,
+                       sizeof session.clientInfo.registerCount);
+        SaveClientProgramInfo(session.clientInfo, session.identification);
+        SaveProductInfo(session.productInfo, session.identification);
+      }
+      if (lastResult == kIdOk) ShowRegisteredPage(owner, &session.productConfig);
     } else if (choice == kIdRegisterByMail) {
       lastResult = ShowMailPage(owner, &session.productConfig);
     }

@@ -71,6 +71,19 @@ TEST_F(InternetRegistrationTest, ARegistrationReachesTheMakerAndIsRecorded) {
   }
 }
 
+TEST_F(InternetRegistrationTest, TheOutcomeIsSavedBeforeTheThankYouPageShows) {
+  ReceiverProcess receiver;
+  ASSERT_TRUE(receiver.running());
+  auto wizard = Wizard(receiver);
+  // The script ends while the thank-you page waits: the run stops there,
+  // with no chance to save anything more.
+  ASSERT_EQ(wizard->Run(std::string(kToTheInternet) + "expect 107\n"), 3) << wizard->Transcript();
+  const std::string file = wizard->DataFile(kProduct);
+  EXPECT_EQ(ReadRecord(file, kProductInfo, "registered flag"), "1");
+  EXPECT_EQ(ReadRecord(file, kClient, "register count"), "1");
+  EXPECT_EQ(ReadRecord(file, kClient, "modem trans result"), "0 ;successful transmission");
+}
+
 TEST_F(InternetRegistrationTest, ARefusalOffersRetryBackAndCancel) {
   ReceiverProcess receiver({"--reply", "450 ;unknown product"});
   ASSERT_TRUE(receiver.running());
