@@ -8,6 +8,7 @@
 #include "app/session.h"
 #include "app/single_instance.h"
 #include "platform/profile.h"
+#include "platform/script_backend.h"
 #include "platform/user_interface.h"
 
 namespace {
@@ -106,11 +107,10 @@ int KervMain(int argc, const char* const* argv) {
       kMainWindowClass, caption, chained,
       chained ? WindowShowState::kMinimized : WindowShowState::kMaximized, MainWindowDialogProc);
   if (window == nullptr) {
-    ShutdownUserInterface();
-    return 0;
+    return ShutdownUserInterface() ? 0 : kTranscriptFailureExitStatus;
   }
   PostMainWindowMessage(window, kMessageUser, 0, 0);
   int exitCode = RunMessageLoop();
-  ShutdownUserInterface();
+  if (!ShutdownUserInterface()) return kTranscriptFailureExitStatus;
   return exitCode;
 }

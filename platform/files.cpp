@@ -173,6 +173,20 @@ size_t GetWindowsDirectory(char* out, size_t outSize) {
   const char* dataHome = std::getenv("XDG_DATA_HOME");
   if (windir != nullptr && windir[0] != '\0') {
     directory = windir;
+    if (directory[0] != '/') {
+      // Relative to the directory the program was started in, resolved the
+      // first time it is asked for: the records stay where they were even
+      // when the working directory changes during the run.
+      static std::string relative;
+      static std::string resolved;
+      if (relative != directory || resolved.empty()) {
+        char start[4096];
+        if (getcwd(start, sizeof start) == nullptr) return CopyWhole(out, outSize, "");
+        relative = directory;
+        resolved = std::string(start) + "/" + directory;
+      }
+      directory = resolved;
+    }
   } else if (dataHome != nullptr && dataHome[0] == '/') {
     // A relative XDG_DATA_HOME is invalid and ignored, as the XDG rules say.
     directory = dataHome;

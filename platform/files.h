@@ -35,5 +35,6 @@ size_t GetProgramPath(char* out, size_t outSize);
 
 // The directory that plays the part of the "Windows directory": KERV_WINDIR
 // when set, else $XDG_DATA_HOME, else ~/.local/share. No trailing separator
-// unless it is the root.
+// unless it is the root. A relative KERV_WINDIR is taken relative to the
+// working directory at the first call, and stays there for the run.
 size_t GetWindowsDirectory(char* out, size_t outSize);

@@ -5,14 +5,31 @@
 #include "platform/script_backend.h"
 
 #include "platform/dialog_keyboard.h"
+#include "platform/text.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 namespace {
+
+// Set when a transcript could not be written whole.
+bool g_transcriptFailed = false;
+
+// How much of a script line or a reason an error message repeats: enough to
+// recognise it, never a whole line of megabytes.
+constexpr size_t kEchoLimit = 200;
+
+std::string Echo(std::string_view text) {
+  if (text.size() <= kEchoLimit) return std::string(text);
+  return std::string(text.substr(0, Utf8PrefixLength(text, kEchoLimit))) + "...";
+}
 
 enum class StepKind { kExpectDialog, kExpectMessage, kAction, kStatusAction };
 
@@ -110,10 +127,14 @@ class ScriptBackend final : public DialogBackend {
     for (size_t i = next_; i < steps_.size(); ++i) {
       std::fprintf(transcript_, "unused line %d %s\n", steps_[i].line, steps_[i].source.c_str());
     }
-    if (ownsTranscript_) {
-      std::fclose(transcript_);
-    } else {
-      std::fflush(transcript_);
+    // A transcript cut short (a full disk) is no record of the run.
+    bool written = std::fflush(transcript_) == 0 && std::ferror(transcript_) == 0;
+    const int writeError = errno;
+    if (ownsTranscript_ && std::fclose(transcript_) != 0) written = false;
+    if (!written) {
+      g_transcriptFailed = true;
+      std::fprintf(stderr, "kerv32: script: the transcript could not be written whole: %s\n",
+                   std::strerror(writeError != 0 ? writeError : EIO));
     }
   }
 
@@ -210,9 +231,10 @@ class ScriptBackend final : public DialogBackend {
   }
 
   [[noreturn]] void Stop(const std::string& reason) {
-    std::string message = reason;
+    std::string message = Echo(reason);
     if (current_ != nullptr) {
-      message = "line " + std::to_string(current_->line) + ": " + current_->source + ": " + reason;
+      message = "line " + std::to_string(current_->line) + ": " + Echo(current_->source) + ": " +
+                Echo(reason);
     }
     std::fprintf(transcript_, "error %s\n", message.c_str());
     std::fflush(transcript_);
@@ -262,6 +284,13 @@ std::unique_ptr<DialogBackend> MakeScriptBackend(std::string_view scriptText, st
 
 std::unique_ptr<DialogBackend> OpenScriptBackend(const char* scriptPath, const char* transcriptPath,
                                                  std::string* error) {
+  // A directory opens as a stream that reads nothing: refused as unreadable.
+  struct stat info {};
+  if (stat(scriptPath, &info) == 0 && S_ISDIR(info.st_mode)) {
+    if (error != nullptr)
+      *error = std::string("cannot read the script ") + scriptPath + ": it is a directory";
+    return nullptr;
+  }
   std::ifstream in(scriptPath, std::ios::binary);
   if (!in) {
     if (error != nullptr) *error = std::string("cannot read the script ") + scriptPath;
@@ -269,6 +298,10 @@ std::unique_ptr<DialogBackend> OpenScriptBackend(const char* scriptPath, const c
   }
   std::ostringstream text;
   text << in.rdbuf();
+  if (in.bad()) {
+    if (error != nullptr) *error = std::string("cannot read the script ") + scriptPath;
+    return nullptr;
+  }
   std::FILE* transcript = stderr;
   const bool ownsTranscript = transcriptPath != nullptr && *transcriptPath != '\0';
   if (ownsTranscript) {
@@ -282,6 +315,10 @@ std::unique_ptr<DialogBackend> OpenScriptBackend(const char* scriptPath, const c
   auto backend = MakeScriptBackend(text.str(), transcript, ownsTranscript, &problem);
   if (backend == nullptr && error != nullptr) *error = std::string(scriptPath) + ": " + problem;
   return backend;
+}
+
+bool TranscriptWriteFailed() {
+  return g_transcriptFailed;
 }
 
 std::string QuoteTranscriptText(std::string_view text) {

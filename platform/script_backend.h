@@ -14,6 +14,14 @@
 // waits for input.
 constexpr int kScriptFailureExitStatus = 3;
 
+// Exit status of a run whose transcript could not be written whole (a full
+// disk): the run happened, but there is no faithful record of it.
+constexpr int kTranscriptFailureExitStatus = 4;
+
+// Whether a script backend that has finished could not write its whole
+// transcript; it said why on standard error.
+bool TranscriptWriteFailed();
+
 // Builds the backend from the text of a script. The transcript is written to
 // `transcript` (closed by the backend when `ownsTranscript`). Returns null
 // and describes the first faulty line in `error` when the script cannot be

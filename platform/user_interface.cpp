@@ -47,10 +47,11 @@ UserInterfaceKind InitUserInterface() {
   return kind;
 }
 
-void ShutdownUserInterface() {
-  if (g_installed == nullptr) return;
+bool ShutdownUserInterface() {
+  if (g_installed == nullptr) return true;
   if (GetDialogBackend() == g_installed.get()) SetDialogBackend(nullptr);
   g_installed.reset();
+  return !TranscriptWriteFailed();
 }
 
 void RegisterGuiBackend(GuiBackendFactory factory) {

@@ -17,8 +17,9 @@ enum class UserInterfaceKind { kNone, kScript, kGui };
 UserInterfaceKind InitUserInterface();
 
 // Removes the backend installed by InitUserInterface; the script backend
-// closes its transcript.
-void ShutdownUserInterface();
+// closes its transcript. Returns false when the transcript could not be
+// written whole (the program then ends with kTranscriptFailureExitStatus).
+bool ShutdownUserInterface();
 
 // Registers the factory of the desktop backend, to be used by
 // InitUserInterface when no script is given. The factory returns null when

@@ -92,6 +92,16 @@ TEST_F(WizardTest, MailAndOkEndsWithoutAClosingPage) {
   }
 }
 
+TEST_F(WizardTest, ATranscriptOnAFullDiskEndsTheRunWithStatus4) {
+  TempDir dir;
+  WizardProcess wizard(dir, TestConfiguration());
+  wizard.AddEnvironment("KERV_UI_TRANSCRIPT=/dev/full");
+  EXPECT_EQ(wizard.Run("expect 128\nclick 427\nexpect 113\nclick 1\n"), 4);
+  // The session itself went as the script said.
+  EXPECT_EQ(ReadRecord(wizard.DataFile(kProduct), kClient, "program exit code"),
+            "IDC_BYMAIL ;mail registration selected");
+}
+
 TEST_F(WizardTest, BackFromTheMailPageReturnsToTheWelcomePage) {
   WizardProcess wizard(dir_, TestConfiguration());
   ASSERT_EQ(wizard.Run("expect 128\nclick 427\nexpect 113\nclick 412\n"

@@ -221,4 +221,22 @@ TEST(FilesTest, WindowsDirectoryFollowsTheEnvironment) {
   EXPECT_EQ(std::string(out), dir.path());
 }
 
+TEST(FilesTest, ARelativeWindowsDirectoryStaysWhereTheRunStarted) {
+  TempDir first;
+  TempDir second;
+  char previous[4096];
+  ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
+  EnvironmentOverride environment;
+  environment.Set("KERV_WINDIR", "records/");
+  ASSERT_EQ(chdir(first.path().c_str()), 0);
+  char out[4096];
+  GetWindowsDirectory(out, sizeof out);
+  EXPECT_EQ(std::string(out), first.path() + "/records");
+  // The working directory changes; the records do not move with it.
+  ASSERT_EQ(chdir(second.path().c_str()), 0);
+  GetWindowsDirectory(out, sizeof out);
+  EXPECT_EQ(std::string(out), first.path() + "/records");
+  ASSERT_EQ(chdir(previous), 0);
+}
+
 }  // namespace

@@ -204,6 +204,35 @@ TEST_F(ScriptBackendTest, StopsWithStatus3WhenScriptAndProgramPartWays) {
   }
 }
 
+TEST_F(ScriptBackendTest, ErrorsRepeatOnlyTheStartOfALongLine) {
+  // One "select" of an item two megabytes long.
+  const std::string item(2 << 20, 'x');
+  EXPECT_EXIT(Run("select 12 " + item + "\n"), ::testing::ExitedWithCode(kScriptFailureExitStatus),
+              "kerv32: script: line 1: select 12 x+\\.\\.\\.: list 12 of dialog 950 has no "
+              "item \"x+\\.\\.\\.\n");
+  const std::string transcript = StoppedTranscript();
+  const size_t error = transcript.find("\nerror ");
+  ASSERT_NE(error, std::string::npos);
+  EXPECT_LT(transcript.find('\n', error + 1) - error, 500u);
+}
+
+TEST_F(ScriptBackendTest, ATranscriptThatCannotBeWrittenIsReported) {
+  ASSERT_FALSE(TranscriptWriteFailed());
+  std::string error;
+  // Every write to /dev/full fails as on a full disk.
+  auto backend = MakeScriptBackend("click 1\nclick 1\ntype 10 Ann\nclick 1\n",
+                                   std::fopen("/dev/full", "w"), true, &error);
+  ASSERT_NE(backend, nullptr) << error;
+  SetDialogBackend(backend.get());
+  EXPECT_EQ(DialogBoxParam(kSample.id, nullptr, SampleProc, nullptr), kIdOk);
+  SetDialogBackend(nullptr);
+  testing::internal::CaptureStderr();
+  backend.reset();
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(TranscriptWriteFailed());
+  EXPECT_NE(said.find("the transcript could not be written whole"), std::string::npos) << said;
+}
+
 TEST_F(ScriptBackendTest, FaultyLinesAreReportedBeforeAnythingRuns) {
   const ScriptCase cases[] = {
       {"click\n", "line 1: expected a control number after click"},
@@ -228,6 +257,9 @@ TEST_F(ScriptBackendTest, FaultyLinesAreReportedBeforeAnythingRuns) {
   std::string error;
   EXPECT_EQ(OpenScriptBackend(temp_.File("missing.txt").c_str(), nullptr, &error), nullptr);
   EXPECT_NE(error.find("cannot read the script"), std::string::npos);
+  // A directory is no script either, and is said to be one.
+  EXPECT_EQ(OpenScriptBackend(temp_.path().c_str(), nullptr, &error), nullptr);
+  EXPECT_NE(error.find("it is a directory"), std::string::npos) << error;
 }
 
 TEST_F(ScriptBackendTest, TextIsTakenVerbatimAndQuotedInTheTranscript) {

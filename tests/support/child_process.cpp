@@ -15,7 +15,15 @@ std::vector<std::string> ChildEnvironment(const std::vector<std::string>& overri
     }
     if (!replaced) variables.emplace_back(variable);
   }
-  variables.insert(variables.end(), overrides.begin(), overrides.end());
+  // Of two overrides of one variable, the later one counts.
+  for (size_t i = 0; i < overrides.size(); ++i) {
+    const std::string_view name =
+        std::string_view(overrides[i]).substr(0, overrides[i].find('=') + 1);
+    bool later = false;
+    for (size_t j = i + 1; j < overrides.size() && !later; ++j)
+      later = overrides[j].starts_with(name);
+    if (!later) variables.push_back(overrides[i]);
+  }
   return variables;
 }
 
