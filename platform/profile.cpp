@@ -70,7 +70,9 @@ std::string KeyLine(std::string_view key, const char* value) {
   return line;
 }
 
-// Reads a whole open file. False on a read error.
+// Reads a whole open file of at most kMaxProfileFileSize bytes. False on a
+// read error, and when the file holds more than that (it may have grown since
+// its size was checked).
 bool ReadAll(int fd, std::string* text) {
   text->clear();
   char buffer[65536];
@@ -81,6 +83,11 @@ bool ReadAll(int fd, std::string* text) {
       return false;
     }
     if (got == 0) return true;
+    if (static_cast<size_t>(got) > kMaxProfileFileSize - text->size()) {
+      text->clear();
+      errno = EFBIG;
+      return false;
+    }
     text->append(buffer, static_cast<size_t>(got));
   }
 }
@@ -97,33 +104,97 @@ bool WriteAll(int fd, std::string_view text) {
   return true;
 }
 
-// Opens a regular file for reading. -1 with errno set otherwise.
-int OpenRegularFile(const char* path) {
-  const int fd = open(path, O_RDONLY | O_CLOEXEC);
+// Opens a regular file of at most kMaxProfileFileSize bytes for reading.
+// -1 with errno set otherwise: EISDIR for a directory, EINVAL for a FIFO, a
+// device or a socket, EFBIG for a file too large. The open itself never
+// waits: a FIFO without a writer would block a plain open forever, and
+// O_NOCTTY keeps a terminal named here from becoming the controlling one.
+int OpenRegularFile(const char* path, struct stat* info) {
+  const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) return -1;
-  struct stat info;
-  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+  int error = 0;
+  if (fstat(fd, info) != 0) {
+    error = errno;
+  } else if (!S_ISREG(info->st_mode)) {
+    error = S_ISDIR(info->st_mode) ? EISDIR : EINVAL;
+  } else if (info->st_size < 0 ||
+             static_cast<unsigned long long>(info->st_size) > kMaxProfileFileSize) {
+    error = EFBIG;
+  } else {
+    // A regular file: reads may block as usual from here on.
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) error = errno;
+  }
+  if (error != 0) {
     close(fd);
-    errno = EISDIR;
+    errno = error;
     return -1;
   }
   return fd;
 }
 
+// How long a writer waits for each lock it needs.
+constexpr long kMaxLockWaitMicroseconds = 10L * 1000 * 1000;
+
 // Waits for an exclusive lock, but not forever: a writer that hangs (or a
 // stranger holding the lock) makes the write fail instead of the program.
-int WaitForLock(int fd) {
-  constexpr long kMaxWaitMicroseconds = 10L * 1000 * 1000;
-  long waited = 0;
+// `budget` is the time left to wait, in microseconds; the time waited is
+// taken from it.
+int WaitForLock(int fd, long* budget) {
   useconds_t pause = 100;
   for (;;) {
     if (flock(fd, LOCK_EX | LOCK_NB) == 0) return 0;
     if (errno != EWOULDBLOCK && errno != EINTR) return -1;
-    if (waited >= kMaxWaitMicroseconds) return -1;
+    if (*budget <= 0) return -1;
     usleep(pause);
-    waited += pause;
+    *budget -= static_cast<long>(pause);
     if (pause < 2000) pause *= 2;
   }
+}
+
+// An open file descriptor, closed when it goes.
+class Descriptor {
+ public:
+  explicit Descriptor(int fd) : fd_(fd) {}
+  ~Descriptor() {
+    if (fd_ >= 0) close(fd_);
+  }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+// Opens the existing regular file at `path` for reading and takes its own
+// exclusive lock, for the tools that lock a profile file while they change
+// it in place. When the file was replaced or removed while the lock was
+// awaited, whatever is at `path` then is opened instead. -1 with errno set
+// when there is no such file (ENOENT), when it is not a regular file of at
+// most kMaxProfileFileSize bytes, or when the lock is not had in time.
+int OpenLockedFile(const char* path, struct stat* info) {
+  long budget = kMaxLockWaitMicroseconds;
+  // A file replaced again and again is given up on, like a lock not had.
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const int fd = OpenRegularFile(path, info);
+    if (fd < 0) return -1;
+    if (WaitForLock(fd, &budget) != 0) {
+      close(fd);
+      errno = EWOULDBLOCK;
+      return -1;
+    }
+    struct stat now;
+    if (stat(path, &now) == 0 && now.st_dev == info->st_dev && now.st_ino == info->st_ino &&
+        fstat(fd, info) == 0) {
+      return fd;
+    }
+    close(fd);
+    if (budget <= 0) break;
+  }
+  errno = EWOULDBLOCK;
+  return -1;
 }
 
 constexpr std::string_view kTemporaryInfix = ".kervtmp.";
@@ -140,7 +211,8 @@ class FileTurn {
     fileName_ = slash == std::string::npos ? path : path.substr(slash + 1);
     fd_ = open(directory_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd_ < 0) return;
-    if (WaitForLock(fd_) != 0) {
+    long budget = kMaxLockWaitMicroseconds;
+    if (WaitForLock(fd_, &budget) != 0) {
       close(fd_);
       fd_ = -1;
       return;
@@ -192,8 +264,10 @@ bool ReplaceFile(const std::string& path, std::string_view text, mode_t mode) {
   return true;
 }
 
-// One write transaction: under the file's lock, re-read the file, let
-// `change` edit it, and replace the file when its text changed.
+// One write transaction: under the directory's lock and the file's own,
+// re-read the file, let `change` edit it, and replace the file when its text
+// changed. Nothing but a regular file of at most kMaxProfileFileSize bytes
+// (or no file at all) is ever replaced, and no file larger than that made.
 template <typename Change>
 bool UpdateProfileFile(const char* path, Change change) {
   if (path == nullptr || path[0] == '\0') return false;
@@ -211,12 +285,11 @@ bool UpdateProfileFile(const char* path, Change change) {
   std::string original;
   bool existed = false;
   mode_t mode = 0600;
-  const int fd = OpenRegularFile(target.c_str());
-  if (fd >= 0) {
-    struct stat info;
-    const bool read = fstat(fd, &info) == 0 && ReadAll(fd, &original);
-    close(fd);
-    if (!read) return false;
+  struct stat info;
+  // Held until the file has been replaced.
+  const Descriptor file(OpenLockedFile(target.c_str(), &info));
+  if (file.get() >= 0) {
+    if (!ReadAll(file.get(), &original)) return false;
     existed = true;
     mode = info.st_mode & 07777;
     // Replacing goes by the directory's permissions; a file the user may
@@ -230,6 +303,7 @@ bool UpdateProfileFile(const char* path, Change change) {
   change(document);
   const std::string text = document.Serialize();
   if (existed && text == original) return true;
+  if (text.size() > kMaxProfileFileSize) return false;
   return ReplaceFile(target, text, mode);
 }
 
@@ -290,9 +364,11 @@ ProfileDocument ProfileDocument::Parse(std::string_view text) {
 bool ProfileDocument::Load(const char* path) {
   *this = ProfileDocument();
   if (path == nullptr || path[0] == '\0') return false;
-  const int fd = OpenRegularFile(path);
+  struct stat info;
+  const int fd = OpenRegularFile(path, &info);
   if (fd < 0) return false;
   std::string text;
+  text.reserve(static_cast<size_t>(info.st_size));
   const bool read = ReadAll(fd, &text);
   close(fd);
   if (!read) return false;

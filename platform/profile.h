@@ -13,10 +13,21 @@
 // one transaction: under an advisory lock the file is re-read, changed, and
 // replaced atomically (temporary file in the same directory, flush, rename).
 // New files are created owner-only. Directories are never created.
+//
+// Only regular files of at most kMaxProfileFileSize bytes are profile files.
+// Anything else at the path (a directory, a FIFO, a device, a socket, a
+// larger file) reads like a missing file and is never written or replaced;
+// opening it never waits. A writer also takes the file's own exclusive lock
+// while it replaces it, so a tool that locks the file while changing it in
+// place is waited for (as long as for the directory's lock) and its change
+// is kept.
 #include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
+
+// The largest profile file read or written: 16 MiB.
+constexpr size_t kMaxProfileFileSize = size_t{16} * 1024 * 1024;
 
 // Reads one value. A missing file, section or key gives the default (cut the
 // same way, with blanks at its end dropped). Returns the number of bytes
@@ -28,10 +39,12 @@ size_t ReadProfileString(const char* section, const char* key, const char* defau
 // value has no leading digits; the default when the key is absent or empty.
 int ReadProfileInt(const char* section, const char* key, int defaultValue, const char* path);
 
-// Writes one key. Returns false when the file cannot be written, when an
-// argument is missing, or when a name could add a line or a key: a section
-// name holding a line break or ']', or a key holding a line break or '=', or
-// starting (after blanks) with ';' or '['.
+// Writes one key. Returns false when the file cannot be written (also when
+// it is not a regular file, is or would become larger than
+// kMaxProfileFileSize, or a lock is not had in time), when an argument is
+// missing, or when a name could add a line or a key: a section name holding
+// a line break or ']', or a key holding a line break or '=', or starting
+// (after blanks) with ';' or '['.
 bool WriteProfileString(const char* section, const char* key, const char* value, const char* path);
 
 struct ProfileEntry {
@@ -55,7 +68,8 @@ class ProfileDocument {
   static ProfileDocument Parse(std::string_view text);
 
   // Reads and parses the file at `path`. Returns false (with an empty
-  // document) when the file does not exist or cannot be read.
+  // document) when the file does not exist or cannot be read, is not a
+  // regular file, or is larger than kMaxProfileFileSize.
   bool Load(const char* path);
 
   // Same contract as ReadProfileString.

@@ -4,14 +4,19 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <climits>
+#include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -340,6 +345,209 @@ TEST(ProfileWriteTest, WritesThroughASymbolicLink) {
   struct stat info;
   ASSERT_EQ(lstat(link.c_str(), &info), 0);
   EXPECT_TRUE(S_ISLNK(info.st_mode));
+}
+
+// What a path holds, by file type (not following a symbolic link).
+mode_t TypeOf(const std::string& path) {
+  struct stat info;
+  return lstat(path.c_str(), &info) == 0 ? (info.st_mode & S_IFMT) : 0;
+}
+
+// Runs `work` on a thread and says whether it ended within `limit`. A call
+// stuck opening a FIFO of `dir` is set free by opening the FIFO for writing
+// (again and again, as the call may open it more than once), so a failing
+// test ends instead of hanging.
+bool EndsWithin(std::chrono::milliseconds limit, const TempDir& dir,
+                const std::function<void()>& work) {
+  std::atomic<bool> done{false};
+  std::thread worker([&] {
+    work();
+    done = true;
+  });
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (!done && std::chrono::steady_clock::now() < deadline) usleep(1000);
+  const bool inTime = done;
+  while (!done) {
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.path())) {
+      if (!entry.is_fifo()) continue;
+      const int fd = open(entry.path().c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+      if (fd >= 0) close(fd);
+    }
+    usleep(10 * 1000);
+  }
+  worker.join();
+  return inTime;
+}
+
+// Anything but a regular file in place of a profile file reads like a
+// missing file, is never written, replaced or written through, and no call
+// waits on it (a FIFO without a writer would block a plain open forever).
+TEST(ProfileFileKindTest, OnlyRegularFilesAreReadOrWritten) {
+  const struct {
+    const char* name;
+    std::function<bool(const std::string&)> make;
+  } cases[] = {
+      {"FIFO", [](const std::string& path) { return mkfifo(path.c_str(), 0600) == 0; }},
+      {"directory", [](const std::string& path) { return mkdir(path.c_str(), 0700) == 0; }},
+      {"socket",
+       [](const std::string& path) {
+         sockaddr_un address{};
+         address.sun_family = AF_UNIX;
+         if (path.size() >= sizeof address.sun_path) return false;
+         std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+         const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+         const bool bound =
+             fd >= 0 && bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+         if (fd >= 0) close(fd);
+         return bound;
+       }},
+      {"link to a FIFO",
+       [](const std::string& path) {
+         const std::string fifo = path + ".fifo";
+         return mkfifo(fifo.c_str(), 0600) == 0 && symlink(fifo.c_str(), path.c_str()) == 0;
+       }},
+      {"link to a device",
+       [](const std::string& path) { return symlink("/dev/zero", path.c_str()) == 0; }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const std::string path = dir.File("KERV.INI");
+    ASSERT_TRUE(c.make(path));
+    const std::vector<std::string> before = Listing(dir);
+    const mode_t type = TypeOf(path);
+
+    char out[16] = "#";
+    int number = 0;
+    bool loaded = true, wroteKey = true, wroteSection = true;
+    const ProfileEntry entries[] = {{"a", "1"}, {"b", "2"}};
+    EXPECT_TRUE(EndsWithin(std::chrono::seconds(5), dir, [&] {
+      ReadProfileString("s", "k", "dflt", out, sizeof out, path.c_str());
+      number = ReadProfileInt("s", "k", 42, path.c_str());
+      ProfileDocument document;
+      loaded = document.Load(path.c_str());
+      wroteKey = WriteProfileString("s", "k", "v", path.c_str());
+      wroteSection = WriteProfileSection("s", entries, std::size(entries), path.c_str());
+    }));
+    EXPECT_STREQ(out, "dflt");
+    EXPECT_EQ(number, 42);
+    EXPECT_FALSE(loaded);
+    EXPECT_FALSE(wroteKey);
+    EXPECT_FALSE(wroteSection);
+    EXPECT_EQ(TypeOf(path), type) << "replaced";
+    EXPECT_EQ(Listing(dir), before) << "a file was made or left beside it";
+  }
+}
+
+// A file of `size` bytes (sparse: holes read as zero bytes) that sets k=v.
+std::string SparseProfile(const TempDir& dir, off_t size) {
+  const std::string path = dir.WriteFile("big.ini", "[s]\r\nk=v\r\n");
+  return truncate(path.c_str(), size) == 0 ? path : std::string();
+}
+
+// The first `count` bytes of a file.
+std::string Head(const std::string& path, size_t count) {
+  std::string text(count, '\0');
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  const ssize_t got = fd >= 0 ? pread(fd, text.data(), count, 0) : -1;
+  if (fd >= 0) close(fd);
+  text.resize(got > 0 ? static_cast<size_t>(got) : 0);
+  return text;
+}
+
+off_t SizeOf(const std::string& path) {
+  struct stat info;
+  return stat(path.c_str(), &info) == 0 ? info.st_size : -1;
+}
+
+// Files above the limit read like missing files and are never rewritten; a
+// write that would take a file above it is refused too.
+TEST(ProfileSizeTest, FilesAboveTheLimitAreNeitherReadNorWritten) {
+  const off_t limit = static_cast<off_t>(kMaxProfileFileSize);
+  const struct {
+    const char* name;
+    off_t size;
+    const char* expectedRead;
+    bool sameSizeWriteLands;
+  } cases[] = {
+      {"at the limit", limit, "v", true},
+      {"one byte above", limit + 1, "dflt", false},
+      {"2 GiB", off_t{2} * 1024 * 1024 * 1024, "dflt", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    // On a memory file system when there is one: a write at the limit
+    // flushes 16 MiB, which a busy disk makes slow.
+    struct stat shm;
+    TempDir dir(stat("/dev/shm", &shm) == 0 && S_ISDIR(shm.st_mode) ? "/dev/shm"
+                                                                    : std::getenv("TMPDIR"));
+    const std::string path = SparseProfile(dir, c.size);
+    ASSERT_FALSE(path.empty());
+
+    const auto start = std::chrono::steady_clock::now();
+    char out[16];
+    ReadProfileString("s", "k", "dflt", out, sizeof out, path.c_str());
+    EXPECT_STREQ(out, c.expectedRead);
+    ProfileDocument document;
+    EXPECT_EQ(document.Load(path.c_str()), c.size <= limit);
+    if (c.size > limit) {
+      EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2))
+          << "the file was read";
+    }
+
+    // A new key would take the file above the limit in every case.
+    EXPECT_FALSE(WriteProfileString("s", "new", "1", path.c_str()));
+    EXPECT_EQ(SizeOf(path), c.size);
+    // Replacing a value by one as long keeps the size.
+    EXPECT_EQ(WriteProfileString("s", "k", "w", path.c_str()), c.sameSizeWriteLands);
+    EXPECT_EQ(SizeOf(path), c.size);
+    EXPECT_EQ(Head(path, 10), c.sameSizeWriteLands ? "[s]\r\nk=w\r\n" : "[s]\r\nk=v\r\n");
+    EXPECT_EQ(Listing(dir), std::vector<std::string>{"big.ini"});
+  }
+}
+
+// Another tool that locks the file itself (not its directory) while it
+// changes it in place is waited for, and its change is kept.
+TEST(ProfileWriteTest, AWriteWaitsForALockOnTheFileItself) {
+  TempDir dir;
+  const std::string path = dir.WriteFile("x.ini", "[s]\r\n");
+  const int tool = open(path.c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(tool, 0);
+  ASSERT_EQ(flock(tool, LOCK_EX), 0);
+  std::atomic<bool> released{false};
+  std::thread holder([&] {
+    usleep(200 * 1000);
+    const std::string text = "[s]\r\nother=1\r\n";
+    const bool changed = ftruncate(tool, 0) == 0 && pwrite(tool, text.data(), text.size(), 0) ==
+                                                        static_cast<ssize_t>(text.size());
+    released = true;
+    close(tool);
+    EXPECT_TRUE(changed);
+  });
+  EXPECT_TRUE(WriteProfileString("s", "k", "v", path.c_str()));
+  EXPECT_TRUE(released);
+  holder.join();
+  EXPECT_EQ(TempDir::ReadFile(path), "[s]\r\nother=1\r\nk=v\r\n");
+}
+
+// A lock on the file held for longer than a writer waits makes the write
+// fail without touching the file; once it is released, writes land again.
+TEST(ProfileWriteTest, AWriteGivesUpOnAFileLockHeldTooLong) {
+  TempDir dir;
+  const std::string path = dir.WriteFile("x.ini", "[s]\r\n");
+  const int tool = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(tool, 0);
+  ASSERT_EQ(flock(tool, LOCK_EX), 0);
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(WriteProfileString("s", "k", "v", path.c_str()));
+  const auto waited = std::chrono::steady_clock::now() - start;
+  EXPECT_GT(waited, std::chrono::seconds(1)) << "did not wait for the lock";
+  EXPECT_LT(waited, std::chrono::seconds(30)) << "waited without bound";
+  EXPECT_EQ(TempDir::ReadFile(path), "[s]\r\n");
+  EXPECT_EQ(Listing(dir), std::vector<std::string>{"x.ini"});
+  close(tool);
+  EXPECT_TRUE(WriteProfileString("s", "k", "v", path.c_str()));
+  EXPECT_EQ(TempDir::ReadFile(path), "[s]\r\nk=v\r\n");
 }
 
 // Runs `work` in a child process and returns its pid; the child exits 0
