@@ -9,6 +9,7 @@
 #include "app/single_instance.h"
 #include "platform/profile.h"
 #include "platform/script_backend.h"
+#include "platform/single_instance.h"
 #include "platform/user_interface.h"
 
 namespace {
@@ -85,6 +86,9 @@ int RunMessageLoop() {
 
 int KervMain(int argc, const char* const* argv) {
   SetProcessArguments(argc, argv);
+  // SIGTERM, SIGINT and SIGHUP end the run as Cancel would (set before the
+  // lock is taken, so that no moment of the run is left to their default).
+  InstallEndSignalHandlers();
   if (ActivateRunningInstance()) return 0;
 
   char arguments[kCommandLineSize] = {};
@@ -111,6 +115,10 @@ int KervMain(int argc, const char* const* argv) {
   }
   PostMainWindowMessage(window, kMessageUser, 0, 0);
   int exitCode = RunMessageLoop();
+  if (int signalNumber = EndSignalReceived(); signalNumber != 0) {
+    std::fprintf(stderr, "kerv32: ended by signal %s; the registration was cancelled\n",
+                 EndSignalName(signalNumber));
+  }
   if (!ShutdownUserInterface()) return kTranscriptFailureExitStatus;
   return exitCode;
 }

@@ -65,6 +65,9 @@ using DialogProc = bool (*)(DialogHandle dialog, const DialogMessage& message);
 // Runs dialog `templateId` modally and returns the value given to EndDialog,
 // or -1 when the dialog cannot be created (unknown template, no user
 // interface) or no input can reach it any more. `owner` may be null.
+// Once a signal has asked the program to end (EndSignalReceived in
+// platform/single_instance.h), the dialog ends with kIdCancel instead of
+// waiting for input.
 int DialogBoxParam(int templateId, DialogHandle owner, DialogProc proc, void* param);
 
 // The same with a template given directly.

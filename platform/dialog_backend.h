@@ -123,7 +123,9 @@ class DialogBackend {
   // Blocks until the person acts on `active`, the window that has the input
   // (the topmost modal dialog or message box), and fills `action`. Returns
   // false when no input will ever come; the runtime then ends the waiting
-  // run with -1 and creates no further modal windows.
+  // run with -1 and creates no further modal windows. Also returns false
+  // once EndSignalReceived (platform/single_instance.h) is set; the runtime
+  // then ends the waiting run, and every later one, with kIdCancel.
   virtual bool WaitForAction(DialogHandle active, UserAction* action) = 0;
 
   // An action waiting for any window, without blocking (the event pump).

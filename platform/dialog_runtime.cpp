@@ -362,7 +362,16 @@ int RunModal(DialogWindow* dialog, void* param) {
   while (!dialog->ended) {
     UserAction action;
     ServiceInstanceActivation();
+    // A signal that ends the program (SIGTERM and the like) ends every run
+    // that waits for input, now and later, as Cancel would; the page itself
+    // is not asked, so none can hold the program up.
+    if (EndSignalReceived() != 0) {
+      dialog->result = kIdCancel;
+      break;
+    }
     if (g_inputLost || g_backend == nullptr || !g_backend->WaitForAction(dialog, &action)) {
+      // A backend woken by such a signal gives up its wait too.
+      if (EndSignalReceived() != 0) continue;
       g_inputLost = true;
       dialog->result = -1;
       break;

@@ -5,6 +5,7 @@
 #include "platform/script_backend.h"
 
 #include "platform/dialog_keyboard.h"
+#include "platform/single_instance.h"
 #include "platform/text.h"
 
 #include <sys/stat.h>
@@ -241,7 +242,8 @@ class ScriptBackend final : public DialogBackend {
     if (transcript_ != stderr) std::fprintf(stderr, "kerv32: script: %s\n", message.c_str());
     std::fflush(stderr);
     // Leave at once: the pages on the stack must not go on as if the person
-    // had answered.
+    // had answered. The next copy must not find this one's lock and socket.
+    ReleaseInstanceLock();
     std::_Exit(kScriptFailureExitStatus);
   }
 

@@ -163,6 +163,7 @@ class GuiBackend final : public DialogBackend {
   const DialogWindow* raisedActive_ = nullptr;
   double lastMouseMove_ = 0;
   int activationDescriptor_ = -1;
+  int endSignalDescriptor_ = -1;
 };
 
 // ---------------------------------------------------------------------------
@@ -514,10 +515,20 @@ GuiBackend::GuiBackend() {
   if (activationDescriptor_ >= 0) {
     Fl::add_fd(activationDescriptor_, FL_READ, [](int, void*) { ServiceInstanceActivation(); });
   }
+  // So does a signal that ends the program; the descriptor stays readable,
+  // so it is watched only until it first wakes the loop.
+  endSignalDescriptor_ = EndSignalDescriptor();
+  if (endSignalDescriptor_ >= 0) {
+    Fl::add_fd(endSignalDescriptor_, FL_READ, [](int descriptor, void*) {
+      Fl::remove_fd(descriptor);
+      if (g_gui != nullptr) g_gui->endSignalDescriptor_ = -1;
+    });
+  }
 }
 
 GuiBackend::~GuiBackend() {
   if (activationDescriptor_ >= 0) Fl::remove_fd(activationDescriptor_);
+  if (endSignalDescriptor_ >= 0) Fl::remove_fd(endSignalDescriptor_);
   Fl::event_dispatch(nullptr);
   for (auto& [dialog, view] : views_) delete view;
   views_.clear();
@@ -719,6 +730,8 @@ bool GuiBackend::WaitForAction(DialogHandle active, UserAction* action) {
         return true;
       }
     }
+    // The runtime ends the wait as Cancel (see DialogBackend::WaitForAction).
+    if (EndSignalReceived() != 0) return false;
     SyncAll();
     DialogView* view = ViewOf(active);
     if (view == nullptr || !view->shown()) return false;

@@ -4,6 +4,7 @@
 // copy bringing the first one's page forward, and pages kept on a small
 // screen.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <filesystem>
 #include <map>
@@ -123,6 +124,28 @@ TEST_F(WizardGuiTest, ASecondCopyBringsTheFirstOnesPageForward) {
   ASSERT_FALSE(PressOn(kWelcome, "Escape").empty());
   ASSERT_FALSE(PressOn("^Register At a Later Time$", "Return").empty());
   EXPECT_EQ(first.Wait(), 0);
+}
+
+// The welcome page waits in a real window: SIGTERM wakes the program, which
+// ends the page and the later page as Cancel, records the cancel, says why it
+// ended, and leaves no lock or socket behind.
+TEST_F(WizardGuiTest, SigtermWhileAPageWaitsCancelsTheRun) {
+  WizardProcess wizard(dir_, TestConfiguration());
+  wizard.UseDisplay(x_.display());
+  wizard.CaptureStandardError();
+  ASSERT_TRUE(wizard.Start());
+  const std::string welcome = x_.WaitForWindow(kWelcome);
+  ASSERT_FALSE(welcome.empty());
+  ASSERT_TRUE(WaitForFocus(welcome));
+  ASSERT_TRUE(wizard.Signal(SIGTERM));
+  ASSERT_EQ(wizard.WaitWithin(20000), 0) << wizard.StandardError();
+  EXPECT_EQ(ReadRecord(wizard.DataFile(kProduct), kClient, "program exit code"),
+            "IDCANCEL ;unsuccessful registration");
+  EXPECT_NE(
+      wizard.StandardError().find("kerv32: ended by signal TERM; the registration was cancelled\n"),
+      std::string::npos)
+      << wizard.StandardError();
+  EXPECT_TRUE(std::filesystem::is_empty(dir_.File("run")));
 }
 
 TEST_F(WizardGuiTest, TheUserInformationPageTakesANameAndACountryFromTheKeyboard) {

@@ -75,7 +75,7 @@ TEST_F(SingleInstanceTest, RequestReachesTheRunningCopy) {
 
   pid_t child = fork();
   ASSERT_GE(child, 0);
-  if (child == 0) _exit(RequestInstanceActivation(2000) ? 0 : 1);
+  if (child == 0) _exit(RequestInstanceActivation(2000) == ActivationRequest::kDelivered ? 0 : 1);
 
   pollfd waiting{InstanceActivationDescriptor(), POLLIN, 0};
   ASSERT_EQ(poll(&waiting, 1, 5000), 1);
@@ -87,8 +87,16 @@ TEST_F(SingleInstanceTest, RequestReachesTheRunningCopy) {
   SetInstanceActivationHandler(nullptr);
 }
 
+TEST_F(SingleInstanceTest, ReleaseRemovesTheLockAndTheSocket) {
+  ASSERT_EQ(AcquireInstanceLock(), InstanceLock::kAcquired);
+  EXPECT_TRUE(std::filesystem::exists(dir_.path() + "/kerv32.lock"));
+  EXPECT_TRUE(std::filesystem::exists(dir_.path() + "/kerv32.sock"));
+  ReleaseInstanceLock();
+  EXPECT_TRUE(std::filesystem::is_empty(dir_.path()));
+}
+
 TEST_F(SingleInstanceTest, RequestWithoutARunningCopyFails) {
-  EXPECT_FALSE(RequestInstanceActivation(0));
+  EXPECT_EQ(RequestInstanceActivation(0), ActivationRequest::kNoAnswer);
 }
 
 TEST_F(SingleInstanceTest, OfManyCopiesStartedAtOnceExactlyOneRuns) {

@@ -3,11 +3,14 @@
 #include "child_process.h"
 #include "platform/profile.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 
@@ -55,13 +58,44 @@ bool WizardProcess::Start(const std::vector<std::string>& arguments) {
   std::vector<std::string> environment = ChildEnvironment(overrides);
   std::vector<char*> argvPointers = TextPointers(argv);
   std::vector<char*> environmentPointers = TextPointers(environment);
-  pid_t pid = -1;
-  if (posix_spawn(&pid, argv[0].c_str(), nullptr, nullptr, argvPointers.data(),
-                  environmentPointers.data()) != 0) {
-    return false;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  const std::string errorPath = dir_.File("stderr.txt");
+  if (captureStandardError_) {
+    posix_spawn_file_actions_addopen(&actions, 2, errorPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
   }
+  pid_t pid = -1;
+  int spawned = posix_spawn(&pid, argv[0].c_str(), &actions, nullptr, argvPointers.data(),
+                            environmentPointers.data());
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) return false;
   pid_ = pid;
   return true;
+}
+
+int WizardProcess::WaitWithin(int milliseconds) {
+  if (pid_ < 0) return -1;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+  for (;;) {
+    int status = 0;
+    pid_t waited = waitpid(pid_, &status, WNOHANG);
+    if (waited == pid_ || waited < 0) {
+      pid_ = -1;
+      if (waited < 0 || !WIFEXITED(status)) return -1;
+      return WEXITSTATUS(status);
+    }
+    if (std::chrono::steady_clock::now() >= deadline) return kStillRunning;
+    usleep(5 * 1000);
+  }
+}
+
+bool WizardProcess::Signal(int signalNumber) const {
+  return pid_ > 0 && kill(pid_, signalNumber) == 0;
+}
+
+std::string WizardProcess::StandardError() const {
+  return TempDir::ReadFile(dir_.File("stderr.txt"));
 }
 
 int WizardProcess::Wait() {

@@ -31,6 +31,19 @@ class WizardProcess {
   // -1 when it was killed by a signal or never started.
   int Wait();
 
+  // Waits up to `milliseconds` for the program to end: its exit status as
+  // Wait gives it, or kStillRunning (the program is left running).
+  static constexpr int kStillRunning = -2;
+  int WaitWithin(int milliseconds);
+
+  // Sends `signalNumber` to the running program.
+  bool Signal(int signalNumber) const;
+
+  // From the next Start on, the program's standard error goes to
+  // `<dir>/stderr.txt`, which StandardError reads.
+  void CaptureStandardError() { captureStandardError_ = true; }
+  std::string StandardError() const;
+
   // Writes the script, starts the program, waits. Returns the exit status.
   int Run(std::string_view script, const std::vector<std::string>& arguments = {});
 
@@ -65,6 +78,7 @@ class WizardProcess {
   std::string runtimeDirectory_;
   std::string display_;
   std::vector<std::string> extraEnvironment_;
+  bool captureStandardError_ = false;
   int pid_ = -1;
 };
 
