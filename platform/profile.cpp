@@ -8,8 +8,11 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <set>
 
 #include "platform/text.h"
 
@@ -109,6 +112,17 @@ bool WriteAll(int fd, std::string_view text) {
 // device or a socket, EFBIG for a file too large. The open itself never
 // waits: a FIFO without a writer would block a plain open forever, and
 // O_NOCTTY keeps a terminal named here from becoming the controlling one.
+// Says once per path, on standard error, that a file is taken for a missing
+// one: the person learns why the settings or records in it do not count.
+void SayRefused(const char* path, int error) {
+  static std::mutex mutex;
+  static std::set<std::string> said;
+  const std::lock_guard<std::mutex> lock(mutex);
+  if (!said.insert(path).second) return;
+  std::fprintf(stderr, "kerv32: %s %s; it is taken for a missing file\n", path,
+               error == EFBIG ? "is larger than 16 MiB" : "is not a regular file");
+}
+
 int OpenRegularFile(const char* path, struct stat* info) {
   const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) return -1;
@@ -127,6 +141,7 @@ int OpenRegularFile(const char* path, struct stat* info) {
   }
   if (error != 0) {
     close(fd);
+    if (error == EISDIR || error == EINVAL || error == EFBIG) SayRefused(path, error);
     errno = error;
     return -1;
   }

@@ -85,11 +85,18 @@ TEST(ProfileFilesTest, AFifoInPlaceOfAProfileFileDoesNotHoldTheWizard) {
     SCOPED_TRACE(c.name);
     TempDir dir;
     WizardProcess wizard(dir, TestConfiguration());
+    wizard.CaptureStandardError();
     const std::string fifo = c.place(dir, wizard);
     ASSERT_FALSE(fifo.empty());
     int status = -1;
     EXPECT_TRUE(RunsWithin(std::chrono::seconds(5), wizard, fifo, &status));
     EXPECT_EQ(status, 0) << wizard.Transcript();
+    // Said once, however often the file is read.
+    const std::string said = wizard.StandardError();
+    const std::string message =
+        "kerv32: " + fifo + " is not a regular file; it is taken for a missing file\n";
+    EXPECT_NE(said.find(message), std::string::npos) << said;
+    EXPECT_EQ(said.find(message), said.rfind(message)) << said;
     EXPECT_NE(wizard.Transcript().find("end dialog 120 result 1"), std::string::npos)
         << wizard.Transcript();
     EXPECT_TRUE(IsFifo(fifo)) << "replaced";
