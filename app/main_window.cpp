@@ -101,6 +101,8 @@ int KervMain(int argc, const char* const* argv) {
   char caption[256] = {};
   ReadProfileString("Main Window", "Main Window Caption", "", caption, sizeof caption, configPath);
 
+  // While a save waits for another program's lock, the windows stay alive.
+  SetProfileWaitHook([] { PumpEvents(); });
   if (InitUserInterface() == UserInterfaceKind::kNone) {
     std::fprintf(stderr,
                  "kerv32: no display to show the wizard on; set KERV_UI_SCRIPT to run it "

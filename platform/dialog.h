@@ -176,6 +176,12 @@ constexpr unsigned kMessageBoxIconMask = 0xf0;
 // when it was closed with the close box or Escape, 0 when it cannot be shown.
 int MessageBox(DialogHandle owner, const char* text, const char* caption, unsigned flags);
 
+// Tells the person something that needs no answer, such as a save that
+// failed. In a window it is a message box with OK, owned by `owner`; a
+// backend that records instead of showing (the script backend) writes it as
+// a record of its own, and no action is needed.
+void ShowNotice(DialogHandle owner, const char* text, const char* caption);
+
 // Shows the wait cursor (true) or the normal one (false); returns whether
 // the wait cursor was shown before, so a caller can restore it.
 bool SetWaitCursor(bool wait);

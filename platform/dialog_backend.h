@@ -145,6 +145,9 @@ class DialogBackend {
   virtual void WaitCursorChanged(bool /*wait*/) {}
   // `window` was brought to the front (BringActiveWindowForward).
   virtual void WindowBroughtForward(DialogHandle /*window*/) {}
+  // A notice (ShowNotice). A backend that records it rather than showing a
+  // message box answers true.
+  virtual bool RecordNotice(const char* /*text*/, const char* /*caption*/) { return false; }
 };
 
 // Installs the backend every window is shown with (not owned; null: none).

@@ -812,6 +812,14 @@ int MessageBox(DialogHandle owner, const char* text, const char* caption, unsign
   return RunModal(AddWindow(std::move(box)), nullptr);
 }
 
+void ShowNotice(DialogHandle owner, const char* text, const char* caption) {
+  if (g_backend != nullptr &&
+      g_backend->RecordNotice(text != nullptr ? text : "", caption != nullptr ? caption : "")) {
+    return;
+  }
+  MessageBox(owner, text, caption, kMessageBoxOk | kMessageBoxIconExclamation);
+}
+
 bool SetWaitCursor(bool wait) {
   const bool previous = g_waitCursor;
   g_waitCursor = wait;

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -151,20 +152,42 @@ int OpenRegularFile(const char* path, struct stat* info) {
 // How long a writer waits for each lock it needs.
 constexpr long kMaxLockWaitMicroseconds = 10L * 1000 * 1000;
 
+// What a whole save may still wait, and what to do while waiting.
+ProfileWaitHook g_waitHook = nullptr;
+bool g_saveDeadlineSet = false;
+std::chrono::steady_clock::time_point g_saveDeadline;
+
 // Waits for an exclusive lock, but not forever: a writer that hangs (or a
 // stranger holding the lock) makes the write fail instead of the program.
 // `budget` is the time left to wait, in microseconds; the time waited is
-// taken from it.
+// taken from it, and a save's deadline (ProfileSaveDeadline) cuts it short.
+// The wait hook runs meanwhile, so the program's windows stay alive.
 int WaitForLock(int fd, long* budget) {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point start = Clock::now();
+  Clock::time_point end = start + std::chrono::microseconds(*budget);
+  if (g_saveDeadlineSet && g_saveDeadline < end) end = g_saveDeadline;
+  Clock::time_point lastHook = start;
   useconds_t pause = 100;
   for (;;) {
-    if (flock(fd, LOCK_EX | LOCK_NB) == 0) return 0;
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0) break;
     if (errno != EWOULDBLOCK && errno != EINTR) return -1;
-    if (*budget <= 0) return -1;
+    const Clock::time_point now = Clock::now();
+    if (now >= end) {
+      *budget = 0;
+      errno = EWOULDBLOCK;
+      return -1;
+    }
+    if (g_waitHook != nullptr && now - lastHook >= std::chrono::milliseconds(20)) {
+      lastHook = now;
+      g_waitHook();
+    }
     usleep(pause);
-    *budget -= static_cast<long>(pause);
-    if (pause < 2000) pause *= 2;
+    if (pause < 5000) pause *= 2;
   }
+  const auto waited = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start);
+  *budget -= static_cast<long>(waited.count());
+  return 0;
 }
 
 // An open file descriptor, closed when it goes.
@@ -230,6 +253,7 @@ class FileTurn {
     if (WaitForLock(fd_, &budget) != 0) {
       close(fd_);
       fd_ = -1;
+      errno = EWOULDBLOCK;
       return;
     }
     RemoveStaleTemporaries();
@@ -516,4 +540,20 @@ bool WriteProfileSection(const char* section, const ProfileEntry* entries, size_
     for (size_t i = 0; i < count; ++i)
       document.WriteString(section, entries[i].key, entries[i].value);
   });
+}
+
+void SetProfileWaitHook(ProfileWaitHook hook) {
+  g_waitHook = hook;
+}
+
+ProfileSaveDeadline::ProfileSaveDeadline(long maxWaitMs)
+    : hadDeadline_(g_saveDeadlineSet), previous_(g_saveDeadline) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(maxWaitMs);
+  if (!g_saveDeadlineSet || deadline < g_saveDeadline) g_saveDeadline = deadline;
+  g_saveDeadlineSet = true;
+}
+
+ProfileSaveDeadline::~ProfileSaveDeadline() {
+  g_saveDeadlineSet = hadDeadline_;
+  g_saveDeadline = previous_;
 }

@@ -21,6 +21,7 @@
 // while it replaces it, so a tool that locks the file while changing it in
 // place is waited for (as long as for the directory's lock) and its change
 // is kept.
+#include <chrono>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -107,4 +108,27 @@ class ProfileDocument {
 
   std::string byteOrderMark_;
   std::vector<Line> lines_;
+};
+
+// Called again and again (about every 20 ms) while a writer waits for
+// another program's lock, so the program can keep its windows alive
+// meanwhile. Null: nothing is called.
+using ProfileWaitHook = void (*)();
+void SetProfileWaitHook(ProfileWaitHook hook);
+
+// While one lives, every write waits for locks until one deadline at the
+// latest, however many files the writes touch: a save of several files
+// waits `maxWaitMs` in all, not that much per file. A write that runs out
+// of time fails with errno EWOULDBLOCK. Nested ones keep the earlier
+// deadline.
+class ProfileSaveDeadline {
+ public:
+  explicit ProfileSaveDeadline(long maxWaitMs);
+  ~ProfileSaveDeadline();
+  ProfileSaveDeadline(const ProfileSaveDeadline&) = delete;
+  ProfileSaveDeadline& operator=(const ProfileSaveDeadline&) = delete;
+
+ private:
+  bool hadDeadline_;
+  std::chrono::steady_clock::time_point previous_;
 };

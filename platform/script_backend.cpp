@@ -197,6 +197,13 @@ class ScriptBackend final : public DialogBackend {
     WriteWindowRecord(transcript_, "forward", *window);
   }
 
+  bool RecordNotice(const char* text, const char* caption) override {
+    std::fprintf(transcript_, "notice %s %s\n", QuoteTranscriptText(caption).c_str(),
+                 QuoteTranscriptText(text).c_str());
+    std::fflush(transcript_);
+    return true;
+  }
+
   void WaitCursorChanged(bool wait) override {
     std::fprintf(transcript_, "cursor %s\n", wait ? "wait" : "normal");
   }

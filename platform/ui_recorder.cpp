@@ -52,6 +52,9 @@ class RecordingBackend final : public DialogBackend {
     inner_->WindowDestroyed(dialog);
   }
   void WaitCursorChanged(bool wait) override { inner_->WaitCursorChanged(wait); }
+  bool RecordNotice(const char* text, const char* caption) override {
+    return inner_->RecordNotice(text, caption);
+  }
   void WindowBroughtForward(DialogHandle window) override { inner_->WindowBroughtForward(window); }
 
  private:

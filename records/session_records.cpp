@@ -1,9 +1,13 @@
 #include "records/session_records.h"
 
 #include <array>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
+#include "platform/dialog_backend.h"
+#include "platform/profile.h"
 #include "platform/text.h"
 #include "records/data_location.h"
 #include "records/record_fields.h"
@@ -77,14 +81,41 @@ int LoadRecord(Record* info, const ProductIdentification& identification,
 
 // Creates the directories of the locations from `firstCreated` on; a location
 // before it is written only when its directory already exists.
+// How long one save (every file of one record) waits for other programs'
+// locks, in all.
+constexpr long kSaveWaitMs = 3000;
+
+// A save that failed is never lost without a word: a line on standard
+// error every time, and once per run a notice the person sees.
+void ReportSaveFailure(const char* path, int error) {
+  const std::string reason = error == EWOULDBLOCK ? "another program kept it locked"
+                             : error != 0         ? std::strerror(error)
+                                                  : "it could not be written";
+  std::fprintf(stderr, "kerv32: the records could not be saved to %s: %s\n", path, reason.c_str());
+  static bool noticed = false;
+  if (noticed) return;
+  noticed = true;
+  const std::string text = "Your registration details could not be saved to " + std::string(path) +
+                           " (" + reason + "). What you entered is kept until the program ends.";
+  ShowNotice(GetActiveWindow(), text.c_str(), "Registration");
+}
+
+// Creates the directories of the locations from `firstCreated` on; a location
+// before it is written only when its directory already exists.
 template <typename Record>
 void SaveRecord(const Record& info, const ProductIdentification& identification,
                 bool (*writeSection)(const Record&, const char*), size_t firstCreated) {
+  const ProfileSaveDeadline deadline(kSaveWaitMs);
   for (size_t entry = 0; entry < kDataLocationCount; ++entry) {
     char path[kMaxPathSize] = "";
     ResolveDataPath(path, sizeof path, nullptr, kDataLocations[entry], identification);
     if (entry >= firstCreated) EnsureFileDirectory(path);
-    writeSection(info, path);
+    errno = 0;
+    // A location not created here whose directory is missing is not one
+    // this product writes to.
+    if (!writeSection(info, path) && (entry >= firstCreated || errno != ENOENT)) {
+      ReportSaveFailure(path, errno);
+    }
   }
 }
 

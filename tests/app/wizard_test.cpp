@@ -1,10 +1,13 @@
 // The real kerv32 program, run headless with a script as a person would use
 // it: the paths through the welcome, mail and later pages, what is saved,
 // start-up with its options, and a second copy.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -100,6 +103,32 @@ TEST_F(WizardTest, ATranscriptOnAFullDiskEndsTheRunWithStatus4) {
   // The session itself went as the script said.
   EXPECT_EQ(ReadRecord(wizard.DataFile(kProduct), kClient, "program exit code"),
             "IDC_BYMAIL ;mail registration selected");
+}
+
+TEST_F(WizardTest, ARecordsDirectoryKeptLockedIsReportedAndDoesNotHoldTheRunLong) {
+  TempDir dir;
+  WizardProcess wizard(dir, TestConfiguration());
+  const std::string file = wizard.DataFile(kProduct);
+  const std::string directory = file.substr(0, file.rfind('/'));
+  std::filesystem::create_directories(directory);
+  const int fd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(flock(fd, LOCK_EX), 0);
+  const auto start = std::chrono::steady_clock::now();
+  const int status = wizard.Run("expect 128\nclick 2\nexpect 120\nclick 1\n");
+  const auto took = std::chrono::steady_clock::now() - start;
+  close(fd);
+  EXPECT_EQ(status, 0) << wizard.Transcript();
+  EXPECT_LT(took, std::chrono::seconds(20));
+  // The notice is a record of its own: the script needed no line for it.
+  const std::string transcript = wizard.Transcript();
+  const std::string notice =
+      "notice \"Registration\" \"Your registration details could not be "
+      "saved to " +
+      file + " (another program kept it locked).";
+  EXPECT_NE(transcript.find(notice), std::string::npos) << transcript;
+  EXPECT_EQ(transcript.find(notice), transcript.rfind(notice)) << "said once";
+  EXPECT_FALSE(Has(transcript, "unused")) << transcript;
 }
 
 TEST_F(WizardTest, BackFromTheMailPageReturnsToTheWelcomePage) {
@@ -216,8 +245,7 @@ TEST_F(WizardTest, BadCommandLinesStillRunTheSession) {
       bool expected = path.starts_with(wizard.ProgramDirectory()) ||
                       path.starts_with(wizard.WindowsDirectory()) ||
                       path.starts_with(dir.File("run")) || path == wizard.TempDirectory() ||
-                      path == wizard.ScriptPath() ||
-                      path == dir.File("transcript.txt");
+                      path == wizard.ScriptPath() || path == dir.File("transcript.txt");
       EXPECT_TRUE(expected) << path;
     }
     std::vector<std::string> programFiles;

@@ -651,3 +651,50 @@ TEST(ProfileConcurrencyTest, ReadersAndKilledWritersSeeOnlyWholeFiles) {
 }
 
 }  // namespace
+
+namespace {
+
+int g_waitCalls = 0;
+
+// Another program holds the directory locks of two files; one save writes
+// both. It waits once for the whole save, not once per file, and the wait
+// hook runs all the while.
+TEST(ProfileWaitTest, AWholeSaveWaitsOnceAndKeepsTheProgramAlive) {
+  TempDir dir;
+  std::filesystem::create_directories(dir.File("a"));
+  std::filesystem::create_directories(dir.File("b"));
+  std::vector<int> held;
+  for (const char* sub : {"a", "b"}) {
+    const int fd = open(dir.File(sub).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(flock(fd, LOCK_EX), 0);
+    held.push_back(fd);
+  }
+  g_waitCalls = 0;
+  SetProfileWaitHook([] { ++g_waitCalls; });
+  const auto start = std::chrono::steady_clock::now();
+  int errors[2] = {0, 0};
+  bool written[2] = {true, true};
+  {
+    const ProfileSaveDeadline deadline(400);
+    written[0] = WriteProfileString("S", "k", "v", dir.File("a/KERV.INI").c_str());
+    errors[0] = errno;
+    written[1] = WriteProfileString("S", "k", "v", dir.File("b/KERV.INI").c_str());
+    errors[1] = errno;
+  }
+  const auto waited = std::chrono::steady_clock::now() - start;
+  SetProfileWaitHook(nullptr);
+  EXPECT_FALSE(written[0]);
+  EXPECT_FALSE(written[1]);
+  EXPECT_EQ(errors[0], EWOULDBLOCK);
+  EXPECT_EQ(errors[1], EWOULDBLOCK);
+  EXPECT_LT(waited, std::chrono::milliseconds(1500));
+  EXPECT_GE(g_waitCalls, 5);
+  EXPECT_FALSE(std::filesystem::exists(dir.File("a/KERV.INI")));
+  // Once the other program lets go, the same save goes through.
+  for (int fd : held) close(fd);
+  const ProfileSaveDeadline deadline(400);
+  EXPECT_TRUE(WriteProfileString("S", "k", "v", dir.File("a/KERV.INI").c_str()));
+}
+
+}  // namespace

@@ -2,9 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "platform/dialog_backend.h"
 #include "platform/files.h"
 #include "records/data_location.h"
 #include "records_fixture.h"
@@ -247,6 +254,55 @@ TEST_F(SessionRecordsTest, DamagedFilesGiveDefaultsWithoutHarm) {
     EXPECT_STREQ(user.lastName, "") << c.name;
     ExpectTerminated(user);
   }
+}
+
+// Keeps the notices the records give.
+class NoticeCatcher : public DialogBackend {
+ public:
+  std::vector<std::string> notices;
+  bool WaitForAction(DialogHandle, UserAction*) override { return false; }
+  void ActionRefused(const UserAction&, const char*) override {}
+  bool RecordNotice(const char* text, const char*) override {
+    notices.push_back(text);
+    return true;
+  }
+};
+
+TEST_F(SessionRecordsTest, ASaveThatFailsIsReportedAndItsWaitIsBounded) {
+  // Another program holds the lock of the company's directory.
+  const std::string company = DataPathOf(2, id_);
+  ASSERT_EQ(EnsureFileDirectory(company.c_str()), 0);
+  const std::string directory = company.substr(0, company.rfind('/'));
+  const int fd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(flock(fd, LOCK_EX), 0);
+  NoticeCatcher catcher;
+  SetDialogBackend(&catcher);
+  UserInfo user{};
+  std::strcpy(user.firstName, "Ada");
+  testing::internal::CaptureStderr();
+  const auto start = std::chrono::steady_clock::now();
+  SaveUserInfo(user, id_);
+  SaveUserInfo(user, id_);
+  const auto waited = std::chrono::steady_clock::now() - start;
+  const std::string said = testing::internal::GetCapturedStderr();
+  SetDialogBackend(nullptr);
+  close(fd);
+  // Each save waits 3 s at most, whatever the number of files.
+  EXPECT_LT(waited, std::chrono::seconds(8));
+  const std::string line =
+      "kerv32: the records could not be saved to " + company + ": another program kept it locked\n";
+  EXPECT_NE(said.find(line), std::string::npos) << said;
+  EXPECT_NE(said.find(line), said.rfind(line)) << "both saves are said on standard error";
+  // The person hears of it once, naming the file and the reason.
+  ASSERT_EQ(catcher.notices.size(), 1u);
+  EXPECT_NE(catcher.notices[0].find(company + " (another program kept it locked)"),
+            std::string::npos)
+      << catcher.notices[0];
+  // The other locations were saved all the same.
+  UserInfo read{};
+  EXPECT_GT(ReadUserInfoSection(&read, DataPathOf(1, id_).c_str()), 0);
+  EXPECT_STREQ(read.firstName, "Ada");
 }
 
 TEST(CounterTextTest, IncrementStaysWithinItsField) {
