@@ -89,8 +89,6 @@ int RunElectronicRegistration(DialogHandle owner, int entryCode, const char* con
   ClampPage(entryCode, kPageCount, &page);
   int code = entryCode;
   int result = entryCode;
-  // The form sequence sets the navigation identifiers for itself: they are
-  // set again before every step of this sequence.
   SetNavigationIds(kIdError, kIdCancel, kIdOk, kIdBack);
   while (StepPage(code, kPageCount, &page)) {
     if (page == 1) {
@@ -109,7 +107,6 @@ int RunElectronicRegistration(DialogHandle owner, int entryCode, const char* con
       ++page;
       result = kIdBack;
     }
-    SetNavigationIds(kIdError, kIdCancel, kIdOk, kIdBack);
     code = MapDialogResult(result);
   }
   return result;

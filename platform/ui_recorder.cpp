@@ -93,10 +93,9 @@ class RecordingBackend final : public DialogBackend {
 
   // Characters typed into a list become one "type-ahead" line for as long
   // as they spell one prefix.
-  static bool TypedIntoList(const UserAction& action, DialogHandle target) {
+  static bool TypesACharacter(const UserAction& action) {
     return action.kind == UserActionKind::kKey &&
-           (action.key == DialogKey::kCharacter || action.key == DialogKey::kSpace) &&
-           FocusedList(target) >= 0;
+           (action.key == DialogKey::kCharacter || action.key == DialogKey::kSpace);
   }
 
   void Record(DialogHandle active, const UserAction& action) {
@@ -109,17 +108,19 @@ class RecordingBackend final : public DialogBackend {
       return;
     }
     std::string line = ActionLine(action);
-    const bool typeAhead = TypedIntoList(action, target);
+    const int list = TypesACharacter(action) ? FocusedList(target) : -1;
+    const bool typeAhead = list >= 0;
+    // The control a held-back line is about.
+    int pendingId = action.controlId;
     if (typeAhead) {
-      const int list = FocusedList(target);
       const std::string typed = action.key == DialogKey::kSpace ? " " : action.text;
-      const int listId = target->controls[static_cast<size_t>(list)].id;
-      if (target == pendingTarget_ && listId == pendingControlId_ && pendingTypeAhead_ &&
+      pendingId = target->controls[static_cast<size_t>(list)].id;
+      if (target == pendingTarget_ && pendingId == pendingControlId_ && pendingTypeAhead_ &&
           TypeAheadContinues(*target, list, action.timeMs)) {
         pendingLine_ += typed;
         return;
       }
-      line = "type-ahead " + std::to_string(listId) + " " + typed;
+      line = "type-ahead " + std::to_string(pendingId) + " " + typed;
     }
     FlushPendingType();
     if (action.kind == UserActionKind::kFocus) {
@@ -157,8 +158,7 @@ class RecordingBackend final : public DialogBackend {
     if (typing || typeAhead) {
       // Held back: the next keystroke into the same control extends it.
       pendingTarget_ = target;
-      pendingControlId_ =
-          typing ? action.controlId : target->controls[static_cast<size_t>(FocusedList(target))].id;
+      pendingControlId_ = pendingId;
       pendingLine_ = line;
       pendingTypeAhead_ = typeAhead;
       return;

@@ -37,13 +37,6 @@ void FormatWindowCaption(DialogHandle dialog, const char* productName) {
   SetDialogCaption(dialog, caption);
 }
 
-void CopyCut(char* out, size_t outSize, const std::string& text) {
-  if (outSize == 0) return;
-  const size_t length = text.size() < outSize - 1 ? text.size() : outSize - 1;
-  text.copy(out, length);
-  out[length] = '\0';
-}
-
 }  // namespace
 
 int InternetResultText(int transportResult, const char* serverStatus, const char* registrationReply,
@@ -51,19 +44,19 @@ int InternetResultText(int transportResult, const char* serverStatus, const char
   const char* status = serverStatus != nullptr ? serverStatus : "";
   const char* reply = registrationReply != nullptr ? registrationReply : "";
   if (transportResult != 0) {
-    CopyCut(out, outSize, std::to_string(transportResult) + " ;internet access error");
+    CopyTextBounded(out, outSize, std::to_string(transportResult) + " ;internet access error");
     return kInternetAccessError;
   }
   const int statusNumber = TextToInt(status);
   if (*status != '\0' && statusNumber >= 400 && statusNumber <= 599) {
-    CopyCut(out, outSize, std::string(status) + "; internet server error");
+    CopyTextBounded(out, outSize, std::string(status) + "; internet server error");
     return kInternetServerError;
   }
   if (*reply != '\0' && TextToInt(reply) >= 400) {
-    CopyCut(out, outSize, reply);
+    CopyTextBounded(out, outSize, reply);
     return kInternetRefused;
   }
-  CopyCut(out, outSize, "0 ;successful transmission");
+  CopyTextBounded(out, outSize, "0 ;successful transmission");
   return kInternetRegistered;
 }
 

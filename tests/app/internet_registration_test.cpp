@@ -15,8 +15,6 @@
 namespace {
 
 constexpr char kProduct[] = "LantGame/HarbGame/StarHarb";
-constexpr char kCompany[] = "LantGame";
-constexpr char kUser[] = "Basic User Info (Kerv)";
 constexpr char kClient[] = "Kerv Client Program Info";
 constexpr char kProductInfo[] = "Product Info (Kerv)";
 
@@ -36,9 +34,7 @@ class InternetRegistrationTest : public ::testing::Test {
   std::unique_ptr<WizardProcess> Wizard(const ReceiverProcess& receiver) {
     auto wizard = std::make_unique<WizardProcess>(
         dir_, TestConfiguration("0") + "[Transmission]\r\nURL=" + receiver.url() + "\r\n");
-    wizard->StoreRecord(kCompany, kUser,
-                        "firstname=Ada\r\nlastname=Lovelace\r\naddress=1 Main St\r\n"
-                        "city=Springfield\r\nCountry=USA\r\nstate=IL\r\nzip code=62701\r\n");
+    wizard->StoreCompleteAddress();
     return wizard;
   }
 

@@ -41,9 +41,7 @@ TEST_F(InternetGuiTest, TheStatusWindowShowsProgressAndItsCancelStopsTheTransmis
   ASSERT_TRUE(receiver.running());
   WizardProcess wizard(dir_,
                        TestConfiguration("0") + "[Transmission]\r\nURL=" + receiver.url() + "\r\n");
-  wizard.StoreRecord("LantGame", "Basic User Info (Kerv)",
-                     "firstname=Ada\r\nlastname=Lovelace\r\naddress=1 Main St\r\n"
-                     "city=Springfield\r\nCountry=USA\r\nstate=IL\r\nzip code=62701\r\n");
+  wizard.StoreCompleteAddress();
   wizard.UseDisplay(x_.display());
   ASSERT_TRUE(wizard.Start());
   // The welcome page, the user information page and the three survey

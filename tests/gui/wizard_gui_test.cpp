@@ -224,12 +224,7 @@ TEST_F(SmallScreenTest, EveryFormPageLiesOnTheScreenAndItsNextButtonTakesAClick)
   WizardProcess wizard(dir_, TestConfiguration("0"));
   // A complete address on record: Next leads from the user information page
   // straight to the survey pages.
-  const std::string company = wizard.DataFile("LantGame");
-  std::filesystem::create_directories(std::filesystem::path(company).parent_path());
-  dir_.WriteFile(std::filesystem::relative(company, dir_.path()).string(),
-                 std::string("[") + kUser +
-                     "]\r\nfirstname=Ada\r\nlastname=Lovelace\r\naddress=1 Main St\r\n"
-                     "city=Springfield\r\nCountry=USA\r\nstate=IL\r\nzip code=62701\r\n");
+  wizard.StoreCompleteAddress();
   wizard.UseDisplay(x_.display(), {"KERV_UI_FONT_SIZE=12"});
   ASSERT_TRUE(wizard.Start());
   std::string page = WaitForPage(kWelcome);

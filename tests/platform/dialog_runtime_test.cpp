@@ -616,7 +616,6 @@ TEST_F(DialogKeyboardTest, TabSkipsWhatCannotTakeTheFocusAndTreatsARadioGroupAsO
 }
 
 TEST_F(DialogKeyboardTest, ArrowsChooseInsideARadioGroupAndWrap) {
-  recorder_.focus.clear();
   std::vector<int> seen =
       Walk([](DialogHandle dialog) { SetItemFocus(dialog, 20); },
            {Press(DialogKey::kUp), Press(DialogKey::kDown), Press(DialogKey::kRight)});

@@ -131,6 +131,12 @@ void WizardProcess::StoreRecord(std::string_view levels, std::string_view sectio
                  "[" + std::string(section) + "]\r\n" + std::string(keys));
 }
 
+void WizardProcess::StoreCompleteAddress() const {
+  StoreRecord("LantGame", "Basic User Info (Kerv)",
+              "firstname=Ada\r\nlastname=Lovelace\r\naddress=1 Main St\r\ncity=Springfield\r\n"
+              "Country=USA\r\nstate=IL\r\nzip code=62701\r\n");
+}
+
 std::string ReadRecord(const std::string& path, const char* section, const char* key) {
   char value[256] = {};
   ReadProfileString(section, key, "<absent>", value, sizeof value, path.c_str());

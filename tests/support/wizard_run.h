@@ -72,6 +72,10 @@ class WizardProcess {
   // Writes a data file at `levels` holding one section with `keys` (lines
   // ending in CR LF), as another product or a person's editor left it.
   void StoreRecord(std::string_view levels, std::string_view section, std::string_view keys) const;
+  // Stores, at the company level, a user record with every address field
+  // the forms require, so Next on the user information page leads straight
+  // on (no short address page).
+  void StoreCompleteAddress() const;
 
  private:
   const TempDir& dir_;
